@@ -1,0 +1,46 @@
+#include "app/StrResUnit.h"
+
+#include "platform/Cp1251.h"
+
+using platform::Cp;
+
+// Two texts carry a Latin letter among the Cyrillic ones, as the device-side texts always had:
+// the "e" after "не" in msgRecieptNotFound and the final "o" of msgExceedsCash.
+const std::string msgConfirmClose = Cp("Потвърдете за затваряне на програмата");
+const std::string msgInvalidRecieptNo = Cp("Невалиден номер на касова бележка");
+const std::string msgInvalidInvoiceNo = Cp("Невалиден номер на фактура");
+const std::string msgError = Cp("Грешка");
+const std::string msgConnectError = Cp("Грешка при свързване с фискален принтер");
+const std::string msgCommError = Cp("Грешка при комуникация с фискален принтер");
+const std::string msgPleaseWait = Cp("Моля, изчакайте");
+const std::string msgConnectOk = Cp("Успешно свързване с фискален принтер");
+const std::string msgRecieptDataError = Cp("Грешка при обработката на данните от касовата бележка");
+const std::string msgNoItems = Cp("Не са открити артикули в касовата бележка");
+const std::string msgRecieptNotFound = Cp("Касовата бележка не e намерена");
+const std::string msgNoRecieptSelected = Cp("Не е избрана касова бележка за сторниране");
+const std::string msgChooseReason = Cp("Изберете основание за сторниране");
+const std::string msgReasonOperError = Cp("Опер.грешка");
+const std::string msgReasonReturn = Cp("Връщане");
+const std::string msgReasonTaxBase = Cp("Промяна дан.осн.");
+const std::string msgReasonCancel = Cp("Отказ");
+const std::string msgTaxBaseInvoiceOnly =
+    Cp("Основание \"Промяна дан.осн.\" може да се използва само за фактури.");
+const std::string msgPrinterInitError = Cp("Грешка при инициализация на фискално устройство");
+const std::string msgStornoPrintError = Cp("Грешка при печат на сторно бележка");
+const std::string msgComPort = Cp("Com порт");
+const std::string msgInvoiceStorno = Cp("Сторниране на фактура");
+const std::string msgEnterCreditNoteNo = Cp("Моля, въведете номер на новото кредитно известие");
+const std::string msgStornoOk = Cp("Успешно сторниране на касова бележка");
+const std::string msgNoPaper = Cp("Моля, заредете хартия в принтера. Няма хартия");
+const std::string msgFiscalMemoryError = Cp("Хардуерен проблем с фискалната памет на принтера");
+const std::string msgKlenEnd = Cp("Край на КЛЕН");
+const std::string msgPrinterHardwareError = Cp("Хардуерен проблем с принтера");
+const std::string msgAnnulledReciept = Cp("Не може да бъде сторнирана анулирана касова бележка.");
+const std::string msgRefundReciept = Cp("Не може да бъде сторнирана сторно касова бележка.");
+const std::string msgRecieptContents = Cp("Съдържание на касова бележка");
+const std::string msgRecieptNo = Cp("Касова бележка No");
+const std::string msgPartialStorno = Cp("Възможно е бележката да е частично сторнирана.");
+const std::string msgCashOnly = Cp("Може да се сторнира само в брой.\rМоля, потвърдете");
+const std::string msgPaidSum = Cp("Платената сума по касовата бележка ");
+const std::string msgExceedsCash = Cp("надхвърля наличната във фискалното устройствo");
+const std::string msgConfirmStorno = Cp("Потвърдете за строниране.");

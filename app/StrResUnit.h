@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+// The operator messages, Bulgarian, as cp1251 bytes. "\r" inside a text is one carriage return.
+extern const std::string msgConfirmClose;
+extern const std::string msgInvalidRecieptNo;
+extern const std::string msgInvalidInvoiceNo;
+extern const std::string msgError;
+extern const std::string msgConnectError;
+extern const std::string msgCommError;
+extern const std::string msgPleaseWait;
+extern const std::string msgConnectOk;
+extern const std::string msgRecieptDataError;
+extern const std::string msgNoItems;
+extern const std::string msgRecieptNotFound;
+extern const std::string msgNoRecieptSelected;
+extern const std::string msgChooseReason;
+extern const std::string msgReasonOperError;
+extern const std::string msgReasonReturn;
+extern const std::string msgReasonTaxBase;
+extern const std::string msgReasonCancel;
+extern const std::string msgTaxBaseInvoiceOnly;
+extern const std::string msgPrinterInitError;
+extern const std::string msgStornoPrintError;
+extern const std::string msgComPort;
+extern const std::string msgInvoiceStorno;
+extern const std::string msgEnterCreditNoteNo;
+extern const std::string msgStornoOk;
+extern const std::string msgNoPaper;
+extern const std::string msgFiscalMemoryError;
+extern const std::string msgKlenEnd;
+extern const std::string msgPrinterHardwareError;
+extern const std::string msgAnnulledReciept;
+extern const std::string msgRefundReciept;
+extern const std::string msgRecieptContents;
+extern const std::string msgRecieptNo;
+extern const std::string msgPartialStorno;
+extern const std::string msgCashOnly;
+extern const std::string msgPaidSum;
+extern const std::string msgExceedsCash;
+extern const std::string msgConfirmStorno;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The executable carries its version text in an ELF section of this name, so that the version of
+// any file can be read back by path, not only from inside the running process.
+inline constexpr const char* kVersionSectionName = ".storno_version";
+
+// The version text stored in the file's version section; "" for a missing file, a file that is
+// not ELF or one without the section.
+std::string ReadVersionResource(const std::string& path);
+
+// Full path of the running executable.
+std::string RunningExecutablePath();
+
+}  // namespace platform

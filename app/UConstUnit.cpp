@@ -1,0 +1,64 @@
+#include "app/UConstUnit.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/IniFile.h"
+#include "platform/VersionResource.h"
+
+std::string AppExePath;
+std::string ComPortName = "COM1";
+bool OpenDrawerAfterRefund = false;
+TCurrentPrn CurrentPrn;
+const std::string DefaultUniqueSaleNo = "OO000000-0001-0000001";
+
+namespace {
+
+constexpr const char* kCommunication = "COMMUNICATION";
+constexpr const char* kOther = "OTHER";
+
+// A boolean key is read as an integer: "0x"/"0X" starts a hexadecimal number, 0 is false and any
+// other number true; a text that is not a whole number gives the default.
+bool ReadBool(const std::string& path, const char* section, const char* key, bool defaultValue) {
+  const std::string text = platform::ReadProfileString(path, section, key, "");
+  if (text.empty()) return defaultValue;
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const char* digits = text.c_str() + (hex ? 2 : 0);
+  if (*digits == ' ' || *digits == '\t') return defaultValue;
+  char* end = nullptr;
+  errno = 0;
+  const long long value = std::strtoll(digits, &end, hex ? 16 : 10);
+  if (end == digits || *end != '\0' || errno == ERANGE) return defaultValue;
+  return value != 0;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::string SettingsFilePath() {
+  const auto slash = AppExePath.find_last_of('/');
+  const auto dot = AppExePath.find_last_of('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExtension ? AppExePath.substr(0, dot) : AppExePath) + ".ini";
+}
+
+void LoadSettings(const std::string& iniPath) {
+  ComPortName = platform::ReadProfileString(iniPath, kCommunication, "COMPORT", "COM1");
+  OpenDrawerAfterRefund = ReadBool(iniPath, kOther, "OPENCASHDRW", false);
+}
+
+void SaveSettings(const std::string& iniPath) {
+  platform::WriteProfileString(iniPath, kCommunication, "COMPORT", ComPortName);
+}
+
+std::string GetVersionText(const std::string& fileName) {
+  const std::string path = fileName.empty() ? platform::RunningExecutablePath() : fileName;
+  if (!FileExists(path)) return "";
+  return platform::ReadVersionResource(path);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/MainView.h"
+#include "app/StartOptions.h"
+
+class TReciept;
+namespace printer {
+class TRS32Device;
+}
+
+// How the last operator action ended; the command line turns it into its exit status.
+enum class TActionResult { arDone, arFailed, arStopped };
+
+// The behaviour of the main window, without widgets: start-up, the port choice, the receipt
+// search, the printer test, the refund and the close. It talks to its window only through
+// TMainView. Single-threaded: the window calls it from one worker thread, one action at a time.
+class TMainForm {
+ public:
+  TMainForm(TMainView& view, TStartOptions options);
+  ~TMainForm();
+  TMainForm(const TMainForm&) = delete;
+  TMainForm& operator=(const TMainForm&) = delete;
+
+  // Window creation: records the executable's path, fixes the decimal separator, attaches the
+  // window-state store.
+  void FormCreate();
+  // Every show; the start-up work runs only the first time.
+  void FormShow();
+  // Any attempt to close: asks (unless the options say not to), tears the devices down, saves
+  // the settings and logs the closing lines when closing.
+  void FormCloseQuery(bool& CanClose);
+  // The port selector changed.
+  void PortComboChange();
+  // A key in the receipt-number field (13: Enter starts a search when the field is not blank).
+  void eRecieptNoKeyDown(int key);
+  void btnSearchClick();
+  void SearchReciept(int recieptNo);
+  void btnTestPrnClick();
+  bool GetPrinterInfo();
+  void OKbtnClick();
+  void DoStorno();
+
+  TActionResult LastResult() const { return FLastResult; }
+  const TReciept* Reciept() const { return FReciept.get(); }
+  bool HasPrinter() const { return FPrinter != nullptr; }
+
+ private:
+  void DeviceSetUp();
+  void DeviceTearDown();
+  void FinishStorno();
+
+  TMainView& FView;
+  TStartOptions FOptions;
+  bool FFirstShow = true;
+  bool FClosed = false;
+  std::unique_ptr<printer::TRS32Device> FPrinter;
+  std::unique_ptr<TReciept> FReciept;
+  TActionResult FLastResult = TActionResult::arDone;
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Results of the modal boxes, with the numbers of the usual message-dialog codes.
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum class TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel };
+
+// What TMainForm needs of its window: the controls it reads and sets and the modal boxes it
+// asks. TMainForm holds no widget; the Qt window and the command-line front end each implement
+// this interface.
+//
+// All texts are cp1251, as everywhere in the core; "\r" (one carriage return) separates the
+// lines of a message box. The view converts at its border.
+//
+// Threads: the Qt view is driven from one worker thread (one operator action at a time) so that
+// the main thread stays free to paint. The Qt implementation carries each call over to the Qt main
+// thread and waits there for it to finish (for the modal boxes, until the operator has answered)
+// before returning; a call made on the main thread itself runs directly. TMainForm never calls the
+// view from two threads at once. The terminal view runs everything on the calling thread.
+class TMainView {
+ public:
+  virtual ~TMainView() = default;
+
+  // eRecieptNo: the receipt-number field, as typed (untrimmed), and the input focus to it.
+  virtual std::string RecieptNoText() = 0;
+  virtual void FocusRecieptNo() = 0;
+
+  // MemoReciept: the receipt pane, shown verbatim (line breaks CR LF, LF or CR).
+  virtual void SetMemoReciept(const std::string& text) = 0;
+
+  // OKbtn: the refund button "&Сторниране".
+  virtual void SetRefundEnabled(bool enabled) = 0;
+
+  // PortCombo: the port list, its selection (-1: nothing selected) and the selected text.
+  virtual void SetPortItems(const std::vector<std::string>& items) = 0;
+  virtual void SetPortIndex(int index) = 0;
+  virtual std::string PortComboText() = 0;
+
+  // sBar: status panels numbered 1 to 3.
+  virtual void SetStatusPanel(int panel, const std::string& text) = 0;
+
+  // Modal error box (error icon, OK button); the text is complete, "Грешка" + "\r" + the
+  // operator text.
+  virtual void ShowError(const std::string& text) = 0;
+  // Modal information box (OK button).
+  virtual void ShowInfo(const std::string& text) = 0;
+  // Modal confirmation with the buttons Yes and No: mrYes, mrNo, or mrCancel when the box was
+  // closed without either.
+  virtual TModalResult ConfirmYesNo(const std::string& text) = 0;
+  // One-line input box: caption, prompt and the field's first text in `value`. True with the
+  // text typed in `value` on OK; false on cancel (value unchanged).
+  virtual bool InputQuery(const std::string& caption, const std::string& prompt,
+                          std::string& value) = 0;
+  // The choice dialog: one push button per entry of `buttons`, in the order Yes, No, OK, Cancel,
+  // the k-th one captioned with captions[k] (its standard caption when that is missing or blank).
+  // Returns the pressed button's code (mrYes 6, mrNo 7, mrOk 1, mrCancel 2); Escape and the close
+  // box give mrCancel when Cancel is offered.
+  virtual int MessageDlgWithCaptions(const std::string& message, TMsgDlgType type,
+                                     const std::vector<TMsgDlgBtn>& buttons,
+                                     const std::vector<std::string>& captions) = 0;
+
+  // The wait window. An empty text shows the default "Моля, изчакайте...". HideWait without a
+  // wait window shown does nothing.
+  virtual void ShowWait(const std::string& text) = 0;
+  virtual void HideWait() = 0;
+
+  // The window-state store: restore placement, splitter, pane width and the last receipt number
+  // from section "OTHER" of this INI file at the first show and save them when the window is
+  // destroyed. Views without a window keep nothing.
+  virtual void AttachWindowState(const std::string& iniPath) { (void)iniPath; }
+};

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything and runs every test:
+#   1. the whole project (Qt included) and its test suites;
+#   2. the non-Qt libraries and their tests again under AddressSanitizer and UBSan;
+#   3. the libFuzzer targets (clang), each for a while on its seed corpus.
+# Any failure, sanitizer report or fuzzer finding fails the run.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+jobs="${JOBS:-$(nproc)}"
+fuzz_seconds="${FUZZ_SECONDS:-60}"
+
+bash scripts/setup.sh
+
+echo "== build and test: project"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs" -E '^(bench|fuzz)'
+
+echo "== build and test: sanitizers (ASan + UBSan), non-Qt"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSTORNO_WITH_QT=OFF \
+  -DSTORNO_SANITIZE=ON >/dev/null
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=1" \
+  UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" -E '^(bench|fuzz)'
+
+echo "== fuzz: ${fuzz_seconds}s per target"
+CXX=clang++ CC=clang cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSTORNO_WITH_QT=OFF -DSTORNO_FUZZ=ON -DSTORNO_WERROR=OFF >/dev/null
+if cmake --build build-fuzz --target help | grep -q '^fuzzers:'; then
+  cmake --build build-fuzz -j"$jobs" --target fuzzers
+  bash scripts/fuzz.sh build-fuzz "$fuzz_seconds"
+fi
+echo "== all tests passed"

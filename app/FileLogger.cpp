@@ -128,9 +128,12 @@ TFileLogger& CreateLogger() {
 
 }  // namespace
 
-TFileLogger::TFileLogger(int keepDays, uint32_t sizeLimit) : KeepDays(keepDays), SizeLimit(sizeLimit) {}
+TFileLogger::TFileLogger(int keepDays, uint32_t sizeLimit)
+    : KeepDays(keepDays), SizeLimit(sizeLimit) {}
 
-TFileLogger::~TFileLogger() { DeleteOldFiles(); }
+TFileLogger::~TFileLogger() {
+  DeleteOldFiles();
+}
 
 void TFileLogger::SetActive(bool active) {
   if (!LogDirectory.empty() && LogDirectory.back() != '/') LogDirectory += '/';
@@ -186,9 +189,13 @@ void WriteLog(const std::string& message, int level) {
   Logger()->WriteEntry(message, level);
 }
 
-void LogMessage(const std::string& message) { WriteLog(message, kLogLevelInfo); }
+void LogMessage(const std::string& message) {
+  WriteLog(message, kLogLevelInfo);
+}
 
-void LogError(const std::string& message) { WriteLog(message, kLogLevelError); }
+void LogError(const std::string& message) {
+  WriteLog(message, kLogLevelError);
+}
 
 void ShutdownLogger() {
   std::lock_guard<std::mutex> lock(LoggerMutex());

@@ -36,6 +36,8 @@ Clock& CurrentClock() {
 
 ScopedClock::ScopedClock(Clock& clock) : previous_(Installed().exchange(&clock)) {}
 
-ScopedClock::~ScopedClock() { Installed().store(previous_); }
+ScopedClock::~ScopedClock() {
+  Installed().store(previous_);
+}
 
 }  // namespace platform

@@ -47,7 +47,11 @@ int FromCodePoint(char32_t cp) {
 // for a malformed sequence.
 size_t DecodeUtf8(std::string_view s, size_t i, int64_t& cp) {
   const auto b0 = static_cast<unsigned char>(s[i]);
-  size_t len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
+  size_t len = b0 < 0x80           ? 1
+               : (b0 >> 5) == 0x6  ? 2
+               : (b0 >> 4) == 0xE  ? 3
+               : (b0 >> 3) == 0x1E ? 4
+                                   : 0;
   if (len == 0 || i + len > s.size()) {
     cp = -1;
     return 1;

@@ -15,6 +15,8 @@ std::string Cp1251ToUtf8(std::string_view cp1251);
 std::string Utf8ToCp1251(std::string_view utf8);
 
 // Shorthand for the readable Bulgarian literals of the sources.
-inline std::string Cp(std::string_view utf8) { return Utf8ToCp1251(utf8); }
+inline std::string Cp(std::string_view utf8) {
+  return Utf8ToCp1251(utf8);
+}
 
 }  // namespace platform

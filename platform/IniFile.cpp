@@ -1,9 +1,10 @@
 #include "platform/IniFile.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 #include <vector>
 
 namespace platform {
@@ -139,14 +140,14 @@ std::string ReadProfileString(const std::string& path, const std::string& sectio
   return defaultValue;
 }
 
-bool WriteProfileString(const std::string& path, const std::string& section,
-                        const std::string& key, const std::string& value) {
+bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
+                        const std::string& value) {
   std::string content;
   ReadWholeFile(path, content);
   std::vector<Line> lines = SplitLines(content);
   const std::string newline =
       content.find('\n') == std::string::npos || content.find("\r\n") != std::string::npos ? "\r\n"
-                                                                                            : "\n";
+                                                                                           : "\n";
   const std::string entry = std::string(Trim(key)) + "=" + value;
   if (!lines.empty() && lines.back().end.empty()) lines.back().end = newline;
 

@@ -12,7 +12,7 @@ std::string ReadProfileString(const std::string& path, const std::string& sectio
 
 // Writes one key, keeping every other line of the file as it was; creates the file and the
 // section when missing. Returns false when the file could not be written.
-bool WriteProfileString(const std::string& path, const std::string& section,
-                        const std::string& key, const std::string& value);
+bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
+                        const std::string& value);
 
 }  // namespace platform

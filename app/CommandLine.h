@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class TCommand { cmdWindow, cmdPorts, cmdTest, cmdSearch, cmdRefund, cmdVersion, cmdHelp };
+
+// What the command line asked for. Texts are as typed (UTF-8 from the terminal).
+struct TCommandLine {
+  TCommand Command = TCommand::cmdWindow;
+  std::string PortName;  // --port, upper case; empty when not given
+  bool Demo = false;
+  std::string RecieptNoText;              // N of search and refund, exactly as typed
+  std::optional<char> Reason;             // --reason: 'O', 'R' or 'T'
+  std::optional<std::string> CreditNote;  // --credit-note
+  bool Yes = false;                       // --yes
+};
+
+struct TParsedCommandLine {
+  bool Ok = false;
+  TCommandLine Line;
+  std::string Error;  // why the command line is misused, when not Ok
+};
+
+// args are the arguments after the program name.
+TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+std::string UsageText();

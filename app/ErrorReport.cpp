@@ -1,0 +1,16 @@
+#include "app/ErrorReport.h"
+
+#include "app/CustomMessages.h"
+#include "app/FileLogger.h"
+#include "app/MainView.h"
+#include "app/StrResUnit.h"
+#include "app/TextUtil.h"
+
+void ReportError(const std::exception& e, const std::string& context, TMainView& view) {
+  view.HideWait();
+  const auto* userError = dynamic_cast<const EUserMsgError*>(&e);
+  if (userError != nullptr && !Trim(userError->UserMsg()).empty())
+    view.ShowError(msgError + "\r" + userError->UserMsg());
+  const std::string message = e.what();
+  LogError(Trim(context).empty() ? message : context + " " + message);
+}

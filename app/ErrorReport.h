@@ -1,0 +1,11 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+class TMainView;
+
+// Ends the failure path of an operator action: closes the wait window, shows the operator text
+// of an EUserMsgError (when not blank) as "Грешка" + "\r" + text, and logs the technical text as
+// an error line, after the context and one blank when the context is not blank.
+void ReportError(const std::exception& e, const std::string& context, TMainView& view);

@@ -9,8 +9,8 @@
 void ReportError(const std::exception& e, const std::string& context, TMainView& view) {
   view.HideWait();
   const auto* userError = dynamic_cast<const EUserMsgError*>(&e);
-  if (userError != nullptr && !Trim(userError->UserMsg()).empty())
+  if (userError != nullptr && !TrimText(userError->UserMsg()).empty())
     view.ShowError(msgError + "\r" + userError->UserMsg());
   const std::string message = e.what();
-  LogError(Trim(context).empty() ? message : context + " " + message);
+  LogError(TrimText(context).empty() ? message : context + " " + message);
 }

@@ -28,7 +28,7 @@ int DeclinedChoice(const std::vector<TMsgDlgBtn>& buttons) {
 }
 
 bool IsYes(const std::string& utf8) {
-  const std::string a = LowerAscii(Trim(utf8));
+  const std::string a = LowerAscii(TrimText(utf8));
   return a == "y" || a == "yes" || a == "\xD0\xB4" /* д */ || a == "\xD0\xB4\xD0\xB0" /* да */ ||
          a == "\xD0\x94" || a == "\xD0\x94\xD0\xB0";
 }
@@ -97,7 +97,7 @@ bool TTerminalView::InputQuery(const std::string& caption, const std::string& pr
   }
   const auto answer = AskLine(caption + "\r" + prompt + ":");
   if (!answer) return false;
-  value = platform::Utf8ToCp1251(Trim(*answer));
+  value = platform::Utf8ToCp1251(TrimText(*answer));
   return true;
 }
 
@@ -107,12 +107,12 @@ int TTerminalView::MessageDlgWithCaptions(const std::string& message, TMsgDlgTyp
   if (answers_.Choice) return *answers_.Choice;
   std::string question = message;
   for (size_t i = 0; i < buttons.size(); ++i) {
-    const bool captioned = i < captions.size() && !Trim(captions[i]).empty();
+    const bool captioned = i < captions.size() && !TrimText(captions[i]).empty();
     question += "\r  " + std::to_string(i + 1) + ") " + (captioned ? captions[i] : "");
   }
   const auto answer = AskLine(question + "\r" + platform::Cp("Изберете (номер):"));
   if (answer) {
-    const auto n = ParseInt64(Trim(*answer));
+    const auto n = ParseWhole64(TrimText(*answer));
     if (n && *n >= 1 && *n <= static_cast<int64_t>(buttons.size()))
       return ResultOf(buttons[static_cast<size_t>(*n - 1)]);
   }

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-std::string Trim(const std::string& s) {
+std::string TrimText(const std::string& s) {
   size_t b = 0, e = s.size();
   while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
   while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
@@ -16,7 +16,7 @@ std::string LowerAscii(std::string s) {
   return s;
 }
 
-std::optional<int64_t> ParseInt64(const std::string& text) {
+std::optional<int64_t> ParseWhole64(const std::string& text) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   size_t digits = i;

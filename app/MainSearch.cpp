@@ -1,0 +1,102 @@
+// TMainForm: the receipt search and the printer test.
+#include <climits>
+#include <memory>
+
+#include "app/CustomMessages.h"
+#include "app/ErrorReport.h"
+#include "app/FileLogger.h"
+#include "app/MainUnit.h"
+#include "app/SearchInput.h"
+#include "app/StrResUnit.h"
+#include "app/UConstUnit.h"
+#include "journal/UTarvikDeviceKlUnit.h"
+#include "printer/RS232DeviceUnit.h"
+#include "receipt/RecieptUnit.h"
+
+void TMainForm::btnSearchClick() {
+  FView.SetRefundEnabled(false);
+  FLastResult = TActionResult::arDone;
+  try {
+    const int number = RecieptNumberOf(FView.RecieptNoText());
+    if (number <= 0) throw EUserMsgError(msgInvalidRecieptNo, "Invalid reciept number");
+    SearchReciept(number);
+  } catch (const EUserMsgError& e) {
+    FLastResult = TActionResult::arFailed;
+    FView.ShowError(msgError + "\r" + e.UserMsg());
+  } catch (const std::exception& e) {
+    FLastResult = TActionResult::arFailed;
+    FView.ShowError(msgError + "\r" + e.what());
+  }
+  FView.SetRefundEnabled(FReciept != nullptr);
+}
+
+void TMainForm::SearchReciept(int recieptNo) {
+  auto reader = std::make_unique<journal::TTarvikDeviceKl>();
+  FView.ShowWait("");
+  const int portNumber = JournalPortNumber(ComPortName);
+  try {
+    LogMessage("Serach for reciept: " + std::to_string(recieptNo));
+    if (FPrinter && FPrinter->IsConnected()) FPrinter->Disconnect();
+    FReciept.reset();
+    FView.SetMemoReciept("");
+    FView.SetMemoReciept(msgRecieptContents + " \"" + std::to_string(recieptNo) + "\"");
+    FView.SetStatusPanel(2, ComPortName);
+    if (portNumber < 0)
+      throw EUserMsgError(msgConnectError + " " + ComPortName,
+                          "Port " + ComPortName + " has no journal port number");
+    reader->SetPortNumber(static_cast<uint8_t>(portNumber));
+    if (!reader->OpenDevice())
+      throw EUserMsgError(msgConnectError + " " + ComPortName, reader->LastErrorText);
+    LogMessage("Connected to " + reader->Model + "/" + reader->Fdin + " on port COM" +
+               std::to_string(portNumber) + ".");
+    if (!reader->ReadKlenReceipt(recieptNo))
+      throw EUserMsgError(msgCommError, reader->LastErrorText);
+    FView.SetMemoReciept(reader->ReceiptText);
+    FReciept = std::make_unique<TReciept>();
+    FReciept->LoadFromText(reader->ReceiptData);
+    FReciept->Header->FMIN = reader->Fmin;
+  } catch (const std::exception& e) {
+    FLastResult = TActionResult::arFailed;
+    ReportError(e, "Search reciept failed: ", FView);
+    FReciept.reset();
+  }
+  FView.HideWait();
+  LogMessage("Closing connection COM" + std::to_string(portNumber < 0 ? 0 : portNumber) + ".");
+  reader.reset();
+}
+
+bool TMainForm::GetPrinterInfo() {
+  FView.ShowWait("");
+  bool result = false;
+  try {
+    if (!FPrinter) throw EUserMsgError(msgPrinterInitError, "Fisc.printer is not initialized");
+    FPrinter->SetPortName(ComPortName);
+    FPrinter->SetBaudRate("115200");
+    if (!FPrinter->Connect())
+      throw EUserMsgError(msgConnectError + " " + ComPortName, FPrinter->LastErrorText);
+    printer::TDiagnosticInfo info{};
+    printer::TPrnConst consts{};
+    if (!FPrinter->ReadDiagnosticInfo(true, info) || !FPrinter->ReadPrinterConstants(consts))
+      throw EUserMsgError(msgCommError + " " + ComPortName, FPrinter->LastErrorText);
+    FPrinter->Disconnect();
+    CurrentPrn.DeviceName = info[0];
+    CurrentPrn.SerialNo = info[6];
+    CurrentPrn.DiagText5 = info[5];
+    CurrentPrn.Const9 = IntOrDefault(consts.Position(9), 31);
+    FView.SetStatusPanel(3, CurrentPrn.DeviceName + " " + CurrentPrn.SerialNo);
+    result = true;
+  } catch (const std::exception& e) {
+    ReportError(e, "Get printer info failed: ", FView);
+  }
+  if (FPrinter && FPrinter->IsConnected()) FPrinter->Disconnect();
+  FView.HideWait();
+  return result;
+}
+
+void TMainForm::btnTestPrnClick() {
+  FLastResult = TActionResult::arFailed;
+  if (!GetPrinterInfo()) return;
+  FLastResult = TActionResult::arDone;
+  FView.ShowInfo(msgConnectOk + "\r" + CurrentPrn.DeviceName + "/" + CurrentPrn.SerialNo + "\r" +
+                 msgComPort + ": " + ComPortName);
+}

@@ -1,0 +1,110 @@
+// TMainForm: start-up, the port choice, the keys of the number field and the close. The search
+// and the printer test are in MainSearch.cpp, the refund in MainRefund.cpp.
+#include "app/MainUnit.h"
+
+#include <sys/stat.h>
+
+#include <clocale>
+#include <vector>
+
+#include "app/ErrorReport.h"
+#include "app/FileLogger.h"
+#include "app/StrResUnit.h"
+#include "app/TextUtil.h"
+#include "app/UConstUnit.h"
+#include "platform/VersionResource.h"
+#include "printer/RS232DeviceUnit.h"
+#include "receipt/RecieptUnit.h"
+#include "serial/EnumPorts.h"
+
+namespace {
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string ExeFileName() {
+  const auto slash = AppExePath.find_last_of('/');
+  return slash == std::string::npos ? AppExePath : AppExePath.substr(slash + 1);
+}
+
+}  // namespace
+
+TMainForm::TMainForm(TMainView& view, TStartOptions options)
+    : FView(view), FOptions(std::move(options)) {}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::FormCreate() {
+  AppExePath = FOptions.ExePath.empty() ? platform::RunningExecutablePath() : FOptions.ExePath;
+  // Amounts are formatted and parsed with "." everywhere; the toolkit may have switched the C
+  // library to the desktop's locale, whose separator can be a comma.
+  std::setlocale(LC_NUMERIC, "C");
+  FFirstShow = true;
+  FView.AttachWindowState(SettingsFilePath());
+}
+
+void TMainForm::FormShow() {
+  if (!FFirstShow) return;
+  FFirstShow = false;
+  if (FileExists(AppExePath)) LoadSettings(SettingsFilePath());
+  if (!FOptions.PortName.empty()) ComPortName = FOptions.PortName;
+  FView.SetMemoReciept(msgRecieptContents);
+  try {
+    DeviceSetUp();
+  } catch (const std::exception& e) {
+    // Without a port list there is no printer driver; the window stays usable and a refund
+    // reports the missing driver.
+    FView.ShowError(e.what());
+    return;
+  }
+  const std::string version = GetVersionText("");
+  LogMessage(ExeFileName() + "[" + version + "] started");
+  FView.SetStatusPanel(1, ExeFileName() + ". [" + version + "]");
+  FView.SetStatusPanel(2, ComPortName);
+}
+
+void TMainForm::DeviceSetUp() {
+  std::vector<std::string> ports;
+  ListSerialPorts(&ports);
+  int selected = -1;
+  for (size_t i = 0; i < ports.size() && selected < 0; ++i)
+    if (LowerAscii(ports[i]) == LowerAscii(ComPortName)) selected = static_cast<int>(i);
+  FView.SetPortItems(ports);
+  FView.SetPortIndex(selected);
+  FPrinter = std::make_unique<printer::TRS32Device>();
+}
+
+void TMainForm::DeviceTearDown() {
+  FReciept.reset();
+  FPrinter.reset();
+}
+
+void TMainForm::FormCloseQuery(bool& CanClose) {
+  if (FClosed) {
+    CanClose = true;
+    return;
+  }
+  if (FOptions.AskOnClose && FView.ConfirmYesNo(msgConfirmClose) == mrNo) {
+    CanClose = false;
+    return;
+  }
+  DeviceTearDown();
+  CanClose = true;
+  FClosed = true;
+  if (FOptions.WriteSettings && FileExists(AppExePath)) SaveSettings(SettingsFilePath());
+  LogMessage("Application closed");
+  LogMessage("**********");
+}
+
+void TMainForm::PortComboChange() {
+  const std::string selected = FView.PortComboText();
+  if (selected.empty()) return;
+  ComPortName = selected;
+  FView.SetStatusPanel(2, ComPortName);
+}
+
+void TMainForm::eRecieptNoKeyDown(int key) {
+  if (key == 13 && !TrimText(FView.RecieptNoText()).empty()) btnSearchClick();
+}

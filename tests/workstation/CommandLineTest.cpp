@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CommandLine, AcceptsTheCommandsWithTheirOptions) {
+  auto p = ParseCommandLine({});
+  ASSERT_TRUE(p.Ok);
+  EXPECT_EQ(p.Line.Command, TCommand::cmdWindow);
+
+  p = ParseCommandLine({"--port", "com7", "--demo", "refund", "12", "--reason", "r",
+                        "--credit-note", "900", "--yes"});
+  ASSERT_TRUE(p.Ok) << p.Error;
+  EXPECT_EQ(p.Line.Command, TCommand::cmdRefund);
+  EXPECT_EQ(p.Line.PortName, "COM7");
+  EXPECT_TRUE(p.Line.Demo);
+  EXPECT_EQ(p.Line.RecieptNoText, "12");
+  EXPECT_EQ(p.Line.Reason, 'R');
+  EXPECT_EQ(p.Line.CreditNote, "900");
+  EXPECT_TRUE(p.Line.Yes);
+
+  // N is the field's text, whatever it holds: the window's validation judges it, not the parser.
+  for (const std::string n : {"0", "-5", "abc", "", " 12", "12 "}) {
+    p = ParseCommandLine({"search", n});
+    ASSERT_TRUE(p.Ok) << n;
+    EXPECT_EQ(p.Line.RecieptNoText, n);
+  }
+  EXPECT_EQ(ParseCommandLine({"ports"}).Line.Command, TCommand::cmdPorts);
+  EXPECT_EQ(ParseCommandLine({"--demo", "test"}).Line.Command, TCommand::cmdTest);
+  EXPECT_EQ(ParseCommandLine({"--version"}).Line.Command, TCommand::cmdVersion);
+}
+
+TEST(CommandLine, RejectsMisuse) {
+  const std::vector<Args> misuse = {
+      {"frobnicate"},
+      {"search"},
+      {"refund"},
+      {"--port"},
+      {"--port", "/dev/ttyS0", "test"},
+      {"--port", "COM", "test"},
+      {"--port", "COM1x", "test"},
+      {"refund", "5", "--reason"},
+      {"refund", "5", "--reason", "X"},
+      {"refund", "5", "--credit-note"},
+      {"refund", "5", "--bogus"},
+      {"search", "5", "--yes"},    // answers belong to refund
+      {"test", "--port", "COM2"},  // --port goes before the command
+      {"ports", "extra"},
+  };
+  for (const Args& args : misuse) {
+    const auto p = ParseCommandLine(args);
+    EXPECT_FALSE(p.Ok) << args.front();
+    EXPECT_FALSE(p.Error.empty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#include "app/qt/MainWindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QFont Bold(QFont font) {
+  font.setBold(true);
+  return font;
+}
+
+QPushButton* FlatButton(const QString& caption, const char* name, QWidget* parent) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setFlat(true);
+  return button;
+}
+
+QLabel* Label(const QString& caption, const char* name, QWidget* parent) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(name);
+  return label;
+}
+
+constexpr int kStatusWidths[3] = {180, 170, 140};
+
+}  // namespace
+
+TStornoWindow::TStornoWindow(QWidget* parent) : QMainWindow(parent) {
+  setObjectName("MainForm");
+  setWindowTitle(QStringLiteral("Сторниране"));
+  central_ = new QWidget(this);
+  auto* layout = new QVBoxLayout(central_);
+  layout->addWidget(BuildTopPanel());
+  layout->addWidget(BuildReceiptArea(), 1);
+  layout->addWidget(BuildButtonRow());
+  setCentralWidget(central_);
+  BuildMenu();
+  BuildStatusBar();
+  resize(720, 520);
+  eRecieptNo->setFocus();
+}
+
+QWidget* TStornoWindow::BuildTopPanel() {
+  auto* panel = new QWidget(this);
+  auto* rows = new QVBoxLayout(panel);
+  rows->setContentsMargins(0, 0, 0, 0);
+  auto* heading = Label(QStringLiteral("Свободно сторниране на касови бележки"), "lHeading", panel);
+  heading->setFont(Bold(heading->font()));
+  rows->addWidget(heading);
+
+  auto* row = new QHBoxLayout;
+  auto* prompt = Label(QStringLiteral("Въведете номер на касова бележка:"), "lPrompt", panel);
+  eRecieptNo = new QLineEdit(panel);
+  eRecieptNo->setObjectName("eRecieptNo");
+  eRecieptNo->setFont(Bold(eRecieptNo->font()));
+  prompt->setBuddy(eRecieptNo);
+  btnSearch = FlatButton(QStringLiteral("Търси"), "btnSearch", panel);
+  auto* portLabel = Label(QStringLiteral("Фиск.устройство:"), "lPort", panel);
+  PortCombo = new QComboBox(panel);
+  PortCombo->setObjectName("PortCombo");
+  PortCombo->setEditable(false);
+  PortCombo->setFont(Bold(PortCombo->font()));
+  PortCombo->setMinimumContentsLength(8);
+  portLabel->setBuddy(PortCombo);
+  btnTestPrn = FlatButton(QStringLiteral("Тест"), "btnTestPrn", panel);
+  row->addWidget(prompt);
+  row->addWidget(eRecieptNo, 1);
+  row->addWidget(btnSearch);
+  row->addSpacing(16);
+  row->addWidget(portLabel);
+  row->addWidget(PortCombo);
+  row->addWidget(btnTestPrn);
+  rows->addLayout(row);
+  return panel;
+}
+
+QWidget* TStornoWindow::BuildReceiptArea() {
+  Splitter1 = new QSplitter(Qt::Horizontal, this);
+  Splitter1->setObjectName("Splitter1");
+  Splitter1->setChildrenCollapsible(false);
+  MemoReciept = new QPlainTextEdit(Splitter1);
+  MemoReciept->setObjectName("MemoReciept");
+  MemoReciept->setReadOnly(true);
+  MemoReciept->setLineWrapMode(QPlainTextEdit::NoWrap);
+  MemoReciept->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  MemoReciept->setFont(Bold(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
+  RightPanel = new QWidget(Splitter1);
+  RightPanel->setObjectName("RightPanel");
+  Splitter1->addWidget(MemoReciept);
+  Splitter1->addWidget(RightPanel);
+  // The receipt pane keeps its width when the window grows; the empty panel takes the rest.
+  Splitter1->setStretchFactor(0, 0);
+  Splitter1->setStretchFactor(1, 1);
+  Splitter1->setSizes({460, 220});
+  return Splitter1;
+}
+
+QWidget* TStornoWindow::BuildButtonRow() {
+  auto* panel = new QWidget(this);
+  auto* row = new QHBoxLayout(panel);
+  row->setContentsMargins(0, 0, 0, 0);
+  OKbtn = new QPushButton(QStringLiteral("&Сторниране"), panel);
+  OKbtn->setObjectName("OKbtn");
+  OKbtn->setEnabled(false);
+  Cancelbtn = new QPushButton(QStringLiteral("&Затвори"), panel);
+  Cancelbtn->setObjectName("Cancelbtn");
+  row->addStretch(1);
+  row->addWidget(OKbtn);
+  row->addWidget(Cancelbtn);
+  return panel;
+}
+
+void TStornoWindow::BuildMenu() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+  file->setObjectName("FileMenu");
+  CloseItem = file->addAction(QStringLiteral("Затвори"));
+  CloseItem->setObjectName("CloseItem");
+}
+
+void TStornoWindow::BuildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName("sBar");
+  bar->setSizeGripEnabled(true);
+  for (int k = 0; k < 3; ++k) {
+    StatusPanels[k] = new QLabel(bar);
+    StatusPanels[k]->setObjectName(QStringLiteral("sBarPanel%1").arg(k + 1));
+    StatusPanels[k]->setFixedWidth(kStatusWidths[k]);
+    StatusPanels[k]->setFrameShape(QFrame::StyledPanel);
+    StatusPanels[k]->setFrameShadow(QFrame::Sunken);
+    bar->addWidget(StatusPanels[k]);
+  }
+}
+
+void TStornoWindow::SetInputEnabled(bool enabled) {
+  central_->setEnabled(enabled);
+  menuBar()->setEnabled(enabled);
+}
+
+bool TStornoWindow::InputEnabled() const {
+  return central_->isEnabled();
+}
+
+void TStornoWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!firstShow_) return;
+  firstShow_ = false;
+  if (OnFirstShow) OnFirstShow();
+}
+
+void TStornoWindow::closeEvent(QCloseEvent* event) {
+  if (OnCloseQuery && !OnCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+
+// The main window's widgets: every control with its caption, kind and state at start. It holds
+// no behaviour; the view wires the controls to TMainForm.
+class TStornoWindow : public QMainWindow {
+ public:
+  explicit TStornoWindow(QWidget* parent = nullptr);
+
+  QLineEdit* eRecieptNo = nullptr;
+  QPushButton* btnSearch = nullptr;
+  QComboBox* PortCombo = nullptr;
+  QPushButton* btnTestPrn = nullptr;
+  QPlainTextEdit* MemoReciept = nullptr;
+  QSplitter* Splitter1 = nullptr;
+  QWidget* RightPanel = nullptr;
+  QPushButton* OKbtn = nullptr;
+  QPushButton* Cancelbtn = nullptr;
+  QAction* CloseItem = nullptr;  // menu "File", item "Затвори"
+  QLabel* StatusPanels[3] = {};  // sBar, panels 1 to 3
+
+  // Whether the operator can use the window (off while an action runs).
+  void SetInputEnabled(bool enabled);
+  bool InputEnabled() const;
+
+  // The first show, before the window is painted.
+  std::function<void()> OnFirstShow;
+  // Any attempt to close: true lets the window close.
+  std::function<bool()> OnCloseQuery;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QWidget* BuildTopPanel();
+  QWidget* BuildReceiptArea();
+  QWidget* BuildButtonRow();
+  void BuildMenu();
+  void BuildStatusBar();
+
+  QWidget* central_ = nullptr;
+  bool firstShow_ = true;
+};

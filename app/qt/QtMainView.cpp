@@ -1,0 +1,214 @@
+#include "app/qt/QtMainView.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <chrono>
+#include <thread>
+
+#include "app/FileLogger.h"
+#include "app/MainUnit.h"
+#include "app/qt/ChoiceDialog.h"
+#include "app/qt/GuiThread.h"
+#include "app/qt/MainWindow.h"
+#include "app/qt/QtText.h"
+#include "app/qt/WindowStateQt.h"
+
+TQtMainView::TQtMainView() : window_(std::make_unique<TStornoWindow>()), wait_(window_.get()) {
+  WireControls();
+}
+
+TQtMainView::~TQtMainView() {
+  WaitForAction();
+  SaveWindowState();
+  wait_.HideWait();
+}
+
+void TQtMainView::WaitForAction() {
+  while (runner_.Busy()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void TQtMainView::WireControls() {
+  TStornoWindow& w = *window_;
+  const auto action = [this](void (TMainForm::*handler)()) {
+    return [this, handler] {
+      if (form_) RunAction([this, handler] { (form_->*handler)(); });
+    };
+  };
+  QObject::connect(w.btnSearch, &QPushButton::clicked, action(&TMainForm::btnSearchClick));
+  QObject::connect(w.btnTestPrn, &QPushButton::clicked, action(&TMainForm::btnTestPrnClick));
+  QObject::connect(w.OKbtn, &QPushButton::clicked, action(&TMainForm::OKbtnClick));
+  QObject::connect(w.eRecieptNo, &QLineEdit::returnPressed, [this] {
+    if (form_) RunAction([this] { form_->eRecieptNoKeyDown(13); });
+  });
+  QObject::connect(w.Cancelbtn, &QPushButton::clicked, [this] { window_->close(); });
+  QObject::connect(w.CloseItem, &QAction::triggered, [this] { window_->close(); });
+  // Only the operator's choice counts as a change; filling the list does not.
+  QObject::connect(w.PortCombo, &QComboBox::activated, [this](int) {
+    if (form_ && !runner_.Busy()) form_->PortComboChange();
+  });
+  w.OnFirstShow = [this] { FirstShow(); };
+  w.OnCloseQuery = [this] { return CloseQuery(); };
+}
+
+void TQtMainView::FirstShow() {
+  if (!iniPath_.empty()) ApplyWindowState(*window_, ReadWindowState(iniPath_));
+  if (!form_) return;
+  try {
+    form_->FormShow();
+  } catch (const std::exception& e) {
+    // Like the toolkit's own handler of an uncaught exception: say it, keep the window usable.
+    ShowError(e.what());
+  }
+}
+
+bool TQtMainView::CloseQuery() {
+  if (runner_.Busy()) return false;
+  bool canClose = true;
+  if (form_) {
+    try {
+      form_->FormCloseQuery(canClose);
+    } catch (const std::exception& e) {
+      LogError(std::string("Close failed: ") + e.what());
+    }
+  }
+  if (canClose) stateAtClose_ = CaptureWindowState(*window_);
+  return canClose;
+}
+
+void TQtMainView::SaveWindowState() {
+  if (iniPath_.empty()) return;
+  WriteWindowState(iniPath_, stateAtClose_ ? *stateAtClose_ : CaptureWindowState(*window_));
+}
+
+bool TQtMainView::RunAction(std::function<void()> action) {
+  if (runner_.Busy()) return false;
+  focusAfterAction_ = QApplication::focusWidget();
+  window_->SetInputEnabled(false);
+  return runner_.Start(std::move(action),
+                       [this](const std::string& failure) { ActionEnded(failure); });
+}
+
+void TQtMainView::ActionEnded(const std::string& failure) {
+  window_->SetInputEnabled(true);
+  if (focusAfterAction_ && focusAfterAction_->isEnabled()) {
+    focusAfterAction_->setFocus();
+  } else {
+    window_->eRecieptNo->setFocus();
+  }
+  if (!failure.empty()) {
+    wait_.HideWait();
+    LogError(failure);
+    ShowError(failure);
+  }
+}
+
+std::string TQtMainView::RecieptNoText() {
+  return RunOnGuiThread(window_.get(), [this] { return ToCp(window_->eRecieptNo->text()); });
+}
+
+void TQtMainView::FocusRecieptNo() {
+  RunOnGuiThread(window_.get(), [this] {
+    // While an action runs the field is disabled; it takes the focus when the window opens again.
+    focusAfterAction_ = window_->eRecieptNo;
+    if (window_->InputEnabled()) window_->eRecieptNo->setFocus();
+  });
+}
+
+void TQtMainView::SetMemoReciept(const std::string& text) {
+  RunOnGuiThread(window_.get(), [&] { window_->MemoReciept->setPlainText(MessageText(text)); });
+}
+
+void TQtMainView::SetRefundEnabled(bool enabled) {
+  RunOnGuiThread(window_.get(), [&] { window_->OKbtn->setEnabled(enabled); });
+}
+
+void TQtMainView::SetPortItems(const std::vector<std::string>& items) {
+  RunOnGuiThread(window_.get(), [&] {
+    QStringList list;
+    for (const std::string& item : items) list << FromCp(item);
+    window_->PortCombo->clear();
+    window_->PortCombo->addItems(list);
+    window_->PortCombo->setCurrentIndex(-1);
+  });
+}
+
+void TQtMainView::SetPortIndex(int index) {
+  RunOnGuiThread(window_.get(), [&] {
+    QComboBox* combo = window_->PortCombo;
+    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+  });
+}
+
+std::string TQtMainView::PortComboText() {
+  return RunOnGuiThread(window_.get(), [this] { return ToCp(window_->PortCombo->currentText()); });
+}
+
+void TQtMainView::SetStatusPanel(int panel, const std::string& text) {
+  if (panel < 1 || panel > 3) return;
+  RunOnGuiThread(window_.get(), [&] { window_->StatusPanels[panel - 1]->setText(FromCp(text)); });
+}
+
+void TQtMainView::ShowError(const std::string& text) {
+  RunOnGuiThread(window_.get(), [&] {
+    ::MessageDlgWithCaptions(window_.get(), MessageText(text), TMsgDlgType::mtError,
+                             {TMsgDlgBtn::mbOK}, {});
+  });
+}
+
+void TQtMainView::ShowInfo(const std::string& text) {
+  RunOnGuiThread(window_.get(), [&] {
+    ::MessageDlgWithCaptions(window_.get(), MessageText(text), TMsgDlgType::mtInformation,
+                             {TMsgDlgBtn::mbOK}, {});
+  });
+}
+
+TModalResult TQtMainView::ConfirmYesNo(const std::string& text) {
+  return RunOnGuiThread(window_.get(), [&] {
+    const int result =
+        ::MessageDlgWithCaptions(window_.get(), MessageText(text), TMsgDlgType::mtConfirmation,
+                                 {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, {});
+    return result == mrYes ? mrYes : result == mrNo ? mrNo : mrCancel;
+  });
+}
+
+bool TQtMainView::InputQuery(const std::string& caption, const std::string& prompt,
+                             std::string& value) {
+  return RunOnGuiThread(window_.get(), [&] {
+    bool ok = false;
+    const QString text = QInputDialog::getText(window_.get(), FromCp(caption), MessageText(prompt),
+                                               QLineEdit::Normal, FromCp(value), &ok);
+    if (ok) value = ToCp(text);
+    return ok;
+  });
+}
+
+int TQtMainView::MessageDlgWithCaptions(const std::string& message, TMsgDlgType type,
+                                        const std::vector<TMsgDlgBtn>& buttons,
+                                        const std::vector<std::string>& captions) {
+  return RunOnGuiThread(window_.get(), [&] {
+    QStringList list;
+    for (const std::string& caption : captions) list << FromCp(caption);
+    return ::MessageDlgWithCaptions(window_.get(), MessageText(message), type, buttons, list);
+  });
+}
+
+void TQtMainView::ShowWait(const std::string& text) {
+  RunOnGuiThread(window_.get(), [&] { wait_.ShowWait(FromCp(text)); });
+}
+
+void TQtMainView::HideWait() {
+  RunOnGuiThread(window_.get(), [this] { wait_.HideWait(); });
+}
+
+void TQtMainView::AttachWindowState(const std::string& iniPath) {
+  RunOnGuiThread(window_.get(), [&] { iniPath_ = iniPath; });
+}

@@ -1,0 +1,72 @@
+#include "app/qt/WindowStateQt.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSplitter>
+
+#include "app/qt/MainWindow.h"
+#include "app/qt/QtText.h"
+
+namespace {
+
+TWindowRect ToRect(const QRect& r) {
+  return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+QRect ToQRect(const TWindowRect& r) {
+  return QRect(r.Left, r.Top, r.Width(), r.Height());
+}
+
+bool OnSomeScreen(const QRect& frame) {
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen->availableGeometry().intersects(frame)) return true;
+  }
+  return false;
+}
+
+void Centre(TStornoWindow& window) {
+  const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  window.move(area.center() - window.rect().center());
+}
+
+void ApplyPlacement(TStornoWindow& window, const std::optional<TWindowPlacement>& placement) {
+  if (!placement || !OnSomeScreen(ToQRect(placement->NormPos))) {
+    Centre(window);
+    return;
+  }
+  window.setGeometry(ToQRect(placement->NormPos));
+  if (placement->ShowCmd == kShowMaximized) window.setWindowState(Qt::WindowMaximized);
+}
+
+}  // namespace
+
+TWindowState CaptureWindowState(const TStornoWindow& window) {
+  TWindowState state;
+  TWindowPlacement placement;
+  const bool maximized = window.isMaximized();
+  placement.ShowCmd = maximized ? kShowMaximized : kShowNormal;
+  placement.NormPos = ToRect(maximized ? window.normalGeometry() : window.geometry());
+  placement.PixelsPerInch = window.logicalDpiY();
+  placement.Visible = window.isVisible();
+  state.Placement = placement;
+  state.Splitter1_Left = window.Splitter1->sizes().value(0);
+  state.MemoReciept_Width = window.MemoReciept->width();
+  state.eRecieptNo_Text = ToCp(window.eRecieptNo->text());
+  return state;
+}
+
+void ApplyWindowState(TStornoWindow& window, const TWindowState& state) {
+  ApplyPlacement(window, state.Placement);
+  const std::optional<int> paneWidth =
+      state.MemoReciept_Width ? state.MemoReciept_Width : state.Splitter1_Left;
+  if (paneWidth && *paneWidth > 0) {
+    QList<int> sizes = window.Splitter1->sizes();
+    const int total = std::max(sizes.value(0) + sizes.value(1), *paneWidth + 1);
+    window.Splitter1->setSizes({*paneWidth, total - *paneWidth});
+  }
+  if (state.eRecieptNo_Text) window.eRecieptNo->setText(FromCp(*state.eRecieptNo_Text));
+}

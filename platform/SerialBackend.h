@@ -138,7 +138,8 @@ class SerialBackend {
   virtual int Write(const void* buffer, int32_t count, int32_t* done) = 0;
 
   virtual int Purge(bool input, bool output) = 0;
-  // Ends a read or write waiting on another thread.
+  // Ends pending transfers at once before closing. Reads and writes run on the owner's thread,
+  // which is the thread that closes, so there is nothing pending in the back ends here.
   virtual int AbortPending() = 0;
   // Received bytes waiting, and the line errors since the previous query (SerialLineError bits).
   virtual int QueueStatus(int32_t* inputCount, uint32_t* lineErrors) = 0;

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "platform/SerialBackend.h"
+
+namespace platform::posix {
+
+// Line-error counters of the device, as the kernel counts them.
+struct LineCounters {
+  int frame = 0, parity = 0, overrun = 0, brk = 0, bufOverrun = 0;
+};
+
+// A tty device opened exclusively (TIOCEXCL and flock), raw, non-blocking; the time-out rule is
+// realised with poll on the clock in force, the event wait with edge-triggered epoll and an
+// eventfd that stops it.
+class PosixSerialBackend : public SerialBackend {
+ public:
+  PosixSerialBackend() = default;
+  ~PosixSerialBackend() override;
+
+  int Open(const std::string& portName) override;
+  void Close() override;
+  int SetQueueSizes(int32_t inputSize, int32_t outputSize) override;
+  int SetLineSettings(const SerialLineSettings& settings) override;
+  int SetTimeouts(const SerialTimeouts& timeouts) override;
+  int Read(void* buffer, int32_t count, int32_t* done) override;
+  int Write(const void* buffer, int32_t count, int32_t* done) override;
+  int Purge(bool input, bool output) override;
+  int AbortPending() override { return 0; }
+  int QueueStatus(int32_t* inputCount, uint32_t* lineErrors) override;
+  int ModemStatus(SerialModemSignals* signals) override;
+  int StartEvents(uint16_t mask) override;
+  int WaitEvents(uint16_t* events) override;
+  void StopEvents() override;
+  void EndEvents() override;
+
+ private:
+  int OpenDevice(const std::string& path);
+  int SetModemLines(const SerialLineSettings& s);
+  // Waits up to waitMs (-1: without limit) for the device to become ready for `events`.
+  int WaitReady(short events, int64_t waitMs);
+  uint16_t DeviceEvents(uint32_t epollEvents);
+  bool CountersChanged(LineCounters* seen, bool* breakSeen);
+
+  int fd_ = -1;
+  bool isPty_ = false;
+  bool discardNull_ = false;
+  int32_t inputSize_ = 1024;
+  SerialTimeouts timeouts_;
+
+  std::mutex countersMutex_;
+  LineCounters errorsSeen_;  // by QueueStatus
+  LineCounters eventsSeen_;  // by the event wait
+
+  int epollFd_ = -1;
+  int stopFd_ = -1;
+  uint16_t eventMask_ = 0;
+  std::atomic<bool> stopped_{false};
+  bool deviceWatched_ = false;
+};
+
+}  // namespace platform::posix

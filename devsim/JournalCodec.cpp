@@ -87,6 +87,7 @@ JournalFrameReader::Result JournalFrameReader::Next(JournalFrame& frame) {
     frame.number = number;
     frame.type = type;
     frame.data = pending_.substr(h + 6, static_cast<size_t>(length));
+    frame.raw = pending_.substr(0, total);
     std::string_view crcText(pending_.data() + total - 4, 4);
     std::string covered = pending_.substr(h, 6 + static_cast<size_t>(length));
     long crc = HexField(crcText);

@@ -18,6 +18,7 @@ struct JournalFrame {
   int number = 0;
   char type = 0;
   std::string data;
+  std::string raw;  // the frame's bytes as they came, from the first 1B to the last CRC digit
 };
 
 // A complete frame as the device sends it.

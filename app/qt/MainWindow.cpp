@@ -34,6 +34,18 @@ QLabel* Label(const QString& caption, const char* name, QWidget* parent) {
   return label;
 }
 
+// The receipt's columns line up only in a fixed-pitch font; the platform's choice of one is not
+// always fixed-pitch (the offscreen platform gives a proportional font), so ask by name too.
+QFont FixedPitchFont() {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (QFontInfo(font).fixedPitch()) return font;
+  font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono"),
+                    QStringLiteral("Monospace")});
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  return font;
+}
+
 constexpr int kStatusWidths[3] = {180, 170, 140};
 
 }  // namespace
@@ -96,7 +108,7 @@ QWidget* TStornoWindow::BuildReceiptArea() {
   MemoReciept->setReadOnly(true);
   MemoReciept->setLineWrapMode(QPlainTextEdit::NoWrap);
   MemoReciept->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  MemoReciept->setFont(Bold(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
+  MemoReciept->setFont(Bold(FixedPitchFont()));
   RightPanel = new QWidget(Splitter1);
   RightPanel->setObjectName("RightPanel");
   Splitter1->addWidget(MemoReciept);

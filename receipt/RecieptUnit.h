@@ -118,6 +118,8 @@ class TReciept {
   TReciept() = default;
   TReciept(const TReciept&) = delete;
   TReciept& operator=(const TReciept&) = delete;
+  TReciept(TReciept&&) = default;
+  TReciept& operator=(TReciept&&) = default;
 
   void ClearItems();
   // Removes the item made by the line that the "vd" record names; throws EAbort when it cannot.

@@ -44,7 +44,7 @@ void TMainForm::SearchReciept(int recieptNo) {
     if (portNumber < 0)
       throw EUserMsgError(msgConnectError + " " + ComPortName,
                           "Port " + ComPortName + " has no journal port number");
-    reader->SetPortNumber(static_cast<uint8_t>(portNumber));
+    reader->PortNumber = static_cast<uint8_t>(portNumber);
     if (!reader->OpenDevice())
       throw EUserMsgError(msgConnectError + " " + ComPortName, reader->LastErrorText);
     LogMessage("Connected to " + reader->Model + "/" + reader->Fdin + " on port COM" +

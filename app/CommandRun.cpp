@@ -1,0 +1,81 @@
+#include "app/CommandRun.h"
+
+#include <unistd.h>
+
+#include "app/DemoDevice.h"
+#include "app/MainUnit.h"
+#include "app/TerminalView.h"
+#include "platform/Cp1251.h"
+
+namespace {
+
+TTerminalView::TAnswers AnswersOf(const TCommandLine& line, std::FILE* in) {
+  TTerminalView::TAnswers answers;
+  answers.RecieptNoText = platform::Utf8ToCp1251(line.RecieptNoText);
+  if (line.Reason) answers.Choice = *line.Reason == 'O' ? mrYes : *line.Reason == 'R' ? mrNo : mrOk;
+  if (line.CreditNote) answers.InputText = platform::Utf8ToCp1251(*line.CreditNote);
+  answers.YesToAll = line.Yes;
+  answers.Interactive = in != nullptr && ::isatty(::fileno(in)) == 1;
+  return answers;
+}
+
+int ExitStatusOf(TActionResult result) {
+  switch (result) {
+    case TActionResult::arDone:
+      return 0;
+    case TActionResult::arStopped:
+      return 2;
+    case TActionResult::arFailed:
+      break;
+  }
+  return 1;
+}
+
+// Runs the command on a shown form; returns the exit status.
+int Perform(const TCommandLine& line, TMainForm& form, TTerminalView& view, std::FILE* out) {
+  switch (line.Command) {
+    case TCommand::cmdPorts:
+      for (const std::string& port : view.Ports()) TTerminalView::WriteText(out, port);
+      return 0;
+    case TCommand::cmdTest:
+      form.btnTestPrnClick();
+      return ExitStatusOf(form.LastResult());
+    case TCommand::cmdSearch:
+    case TCommand::cmdRefund:
+      form.btnSearchClick();
+      if (form.Reciept() == nullptr) return 1;
+      TTerminalView::WriteText(out, view.Memo());
+      if (line.Command == TCommand::cmdSearch) return 0;
+      form.OKbtnClick();
+      return ExitStatusOf(form.LastResult());
+    default:
+      return 64;
+  }
+}
+
+}  // namespace
+
+int RunCommand(const TCommandLine& line, TStartOptions options, std::FILE* out, std::FILE* err,
+               std::FILE* in, const TDemoDevice* demo) {
+  options.WriteSettings = false;
+  options.AskOnClose = false;
+  TTerminalView view(AnswersOf(line, in), out, err, in);
+  int status = 1;
+  {
+    TMainForm form(view, options);
+    form.FormCreate();
+    form.FormShow();
+    status = Perform(line, form, view, out);
+    bool canClose = true;
+    form.FormCloseQuery(canClose);
+  }
+  if (demo != nullptr && line.Command == TCommand::cmdRefund) {
+    const std::string roll = demo->PaperRoll();
+    if (!roll.empty()) {
+      TTerminalView::WriteText(out,
+                               platform::Cp("--- хартиената лента на симулирания принтер ---"));
+      TTerminalView::WriteText(out, roll);
+    }
+  }
+  return status;
+}

@@ -1,0 +1,86 @@
+#include "app/StornoMain.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/CommandRun.h"
+#include "app/DemoDevice.h"
+#include "app/UConstUnit.h"
+#include "platform/VersionResource.h"
+
+namespace {
+
+constexpr int kExitMisuse = 64;
+
+std::string FileNameOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int PrintVersion() {
+  const std::string path = platform::RunningExecutablePath();
+  std::printf("%s %s\n", FileNameOf(path).c_str(), GetVersionText("").c_str());
+  return 0;
+}
+
+int NoDisplay(bool demo) {
+  std::fprintf(stderr,
+               "storno: no display (neither DISPLAY nor WAYLAND_DISPLAY is set), so the window "
+               "cannot open.\nUse a command instead, for example:\n"
+               "  storno%s search N\n  storno%s refund N --reason R --yes\n"
+               "(storno --help lists the commands)\n",
+               demo ? " --demo" : "", demo ? " --demo" : "");
+  return 1;
+}
+
+}  // namespace
+
+bool DisplayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+int StornoMain(int argc, char** argv, const WindowRunner& runWindow) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const TParsedCommandLine parsed = ParseCommandLine(args);
+  if (!parsed.Ok) {
+    std::fprintf(stderr, "storno: %s\n%s", parsed.Error.c_str(), UsageText().c_str());
+    return kExitMisuse;
+  }
+  const TCommandLine& line = parsed.Line;
+  if (line.Command == TCommand::cmdVersion) return PrintVersion();
+  if (line.Command == TCommand::cmdHelp) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  const bool window = line.Command == TCommand::cmdWindow;
+  if (window && !DisplayAvailable()) return NoDisplay(line.Demo);
+
+  TStartOptions options;
+  options.PortName = line.PortName;
+  std::unique_ptr<TDemoDevice> demo;
+  if (line.Demo) {
+    std::string error;
+    demo = TDemoDevice::Start(error);
+    if (!demo) {
+      std::fprintf(stderr, "storno: the demo device did not start: %s\n", error.c_str());
+      return 1;
+    }
+    options.Demo = true;
+    options.PortName = demo->PortName();
+  }
+  // A port chosen for this run only never replaces the operator's setting.
+  options.WriteSettings = options.PortName.empty();
+  if (window) {
+    if (!runWindow) return NoDisplay(line.Demo);
+    return runWindow(argc, argv, options);
+  }
+  return RunCommand(line, options, stdout, stderr, stdin, demo.get());
+}

@@ -166,7 +166,8 @@ class TRS32Device::Attempt {
       ++statusBytes;
       if (b > kPostamble) status += static_cast<char>(b);
     });
-    if (statusBytes != 7) throw ECmdException(105, "<STATUS>");
+    // Six status bytes before the 0x05.
+    if (statusBytes != 6) throw ECmdException(105, "<STATUS>");
     CheckTrailer(len);
     return answer;
   }

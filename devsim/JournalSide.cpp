@@ -239,7 +239,7 @@ bool JournalSide::TakeFault(const JournalFrame& frame, Fault& out) {
   if (faults_.empty()) return false;
   out = faults_.front();
   if (--faults_.front().remaining <= 0) faults_.pop_front();
-  return true;
+  return out.fault != JournalFault::kNone;
 }
 
 // A frame repeated with the same number, type and data is the host retrying after a lost or

@@ -15,6 +15,7 @@ namespace devsim {
 
 // How the device misbehaves on a frame it receives.
 enum class JournalFault {
+  kNone,         // answered as usual (to let faults later in the queue hit a chosen frame)
   kSilence,      // the frame is not heard: no answer
   kRefuse,       // "L" with a reason text, the frame is not acted on
   kBusy,         // "M", the frame is not acted on

@@ -73,8 +73,10 @@ TEST(SimDevice, OffersHostBytesToEverySideAndReturnsTheirAnswersRaw) {
   host.Write(std::string("x\n\x03", 3));
   EXPECT_EQ(host.Read(6), std::string("X\n\x03X\n\x03", 6));
   EXPECT_EQ(device.BytesFromHost(), 9u);
+  // The count follows the write the host has already read from.
+  for (int i = 0; i < 1000 && (a->ticks.load() == 0 || device.BytesToHost() < 12); ++i)
+    usleep(1000);
   EXPECT_EQ(device.BytesToHost(), 12u);
-  for (int i = 0; i < 1000 && a->ticks.load() == 0; ++i) usleep(1000);
   EXPECT_GT(a->ticks.load(), 0);
 }
 

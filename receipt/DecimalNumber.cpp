@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <string>
 
 namespace {
 
@@ -27,25 +26,80 @@ __int128 Pow10(int n) {
   return r;
 }
 
-// The nearest double to units / 10^scale, correctly rounded by the standard library.
+// The nearest double to units / 10^scale. Both parts are exact doubles below 2^53 and 10^22, and
+// one IEEE division rounds correctly; other values go through the library's correct rounding.
 double UnitsToDouble(int64_t units, int scale) {
+  constexpr int64_t kExactInteger = int64_t{1} << 53;
+  if (units > -kExactInteger && units < kExactInteger && scale <= 22) {
+    double divisor = 1;
+    for (int i = 0; i < scale; ++i) divisor *= 10;
+    return static_cast<double>(units) / divisor + 0.0;  // + 0.0 folds -0 into 0
+  }
   char buf[48];
   const int len = std::snprintf(buf, sizeof buf, "%llde-%d", static_cast<long long>(units), scale);
   double value = 0;
   std::from_chars(buf, buf + len, value);
-  return value + 0.0;  // folds -0 into 0
+  return value + 0.0;
 }
 
+// The digits of a number: value = units * 10^exponent, exact unless `tooLong`.
 struct Digits {
-  std::string significant;  // no leading or trailing zeros
-  int64_t exponent = 0;     // value = significant * 10^exponent
-  bool negative = false;
+  int64_t units = 0;  // the significant digits, leading and trailing zeros left out
+  int count = 0;      // how many digits `units` holds
+  int64_t exponent = 0;
+  bool tooLong = false;  // more than kMaxDigits significant digits
 };
 
+class DigitCollector {
+ public:
+  void Add(char c) {
+    if (c == '0') {
+      if (digits_.count > 0 || digits_.tooLong) ++pendingZeros_;
+      return;
+    }
+    // Zeros between significant digits become digits themselves.
+    for (; pendingZeros_ > 0; --pendingZeros_) Push(0);
+    Push(c - '0');
+  }
+  // `shift` moves the point: minus the fraction digits plus the written exponent.
+  Digits Finish(int64_t shift) {
+    digits_.exponent += shift + pendingZeros_;
+    return digits_;
+  }
+
+ private:
+  void Push(int digit) {
+    if (digits_.count == kMaxDigits) digits_.tooLong = true;
+    if (digits_.tooLong) {
+      ++digits_.exponent;  // keeps the magnitude; the value is no longer exact anyway
+      return;
+    }
+    digits_.units = digits_.units * 10 + digit;
+    ++digits_.count;
+  }
+  Digits digits_;
+  int64_t pendingZeros_ = 0;
+};
+
+// Reads an optional exponent part at `i`; nothing when the text does not end with a valid one.
+std::optional<int64_t> ScanExponent(std::string_view number, std::size_t i) {
+  if (i == number.size()) return 0;
+  if (number[i] != 'e' && number[i] != 'E') return std::nullopt;
+  ++i;
+  bool negative = false;
+  if (i < number.size() && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
+  if (i == number.size()) return std::nullopt;
+  int64_t exponent = 0;
+  for (; i < number.size(); ++i) {
+    if (!IsDigit(number[i])) return std::nullopt;
+    exponent = std::min<int64_t>(exponent * 10 + (number[i] - '0'), kExponentClamp);
+  }
+  return negative ? -exponent : exponent;
+}
+
 // Checks the grammar and gathers the digits; `number` is the text without blanks and sign.
-std::optional<Digits> ScanDigits(std::string_view number, bool negative) {
-  Digits d;
-  d.negative = negative;
+std::optional<Digits> ScanDigits(std::string_view number) {
+  DigitCollector collector;
   std::size_t i = 0;
   int64_t fractionDigits = 0;
   bool anyDigit = false;
@@ -57,67 +111,44 @@ std::optional<Digits> ScanDigits(std::string_view number, bool negative) {
     } else if (IsDigit(c)) {
       anyDigit = true;
       if (inFraction) ++fractionDigits;
-      if (!d.significant.empty() || c != '0') d.significant.push_back(c);
+      collector.Add(c);
     } else {
       break;
     }
   }
   if (!anyDigit) return std::nullopt;
-  int64_t exponent = 0;
-  if (i < number.size()) {
-    if (number[i] != 'e' && number[i] != 'E') return std::nullopt;
-    ++i;
-    bool expNegative = false;
-    if (i < number.size() && (number[i] == '+' || number[i] == '-'))
-      expNegative = number[i++] == '-';
-    if (i == number.size()) return std::nullopt;
-    for (; i < number.size(); ++i) {
-      if (!IsDigit(number[i])) return std::nullopt;
-      exponent = std::min<int64_t>(exponent * 10 + (number[i] - '0'), kExponentClamp);
-    }
-    if (expNegative) exponent = -exponent;
-  }
-  // Leading zeros of the fraction were dropped but still move the point.
-  d.exponent = exponent - fractionDigits;
-  while (!d.significant.empty() && d.significant.back() == '0') {
-    d.significant.pop_back();
-    ++d.exponent;
-  }
-  return d;
+  const auto exponent = ScanExponent(number, i);
+  if (!exponent) return std::nullopt;
+  return collector.Finish(*exponent - fractionDigits);
 }
 
-std::optional<double> ToDouble(std::string_view number, bool negative) {
-  std::string text = negative ? "-" : "";
-  text.append(number);
+// The nearest double; nothing when it is beyond the double range. `signedNumber` may start
+// with "-" but not with "+".
+std::optional<double> ToDouble(std::string_view signedNumber) {
   double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-    return std::nullopt;
-  }
+  const char* end = signedNumber.data() + signedNumber.size();
+  const auto [stop, ec] = std::from_chars(signedNumber.data(), end, value);
+  if (ec != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
   return value + 0.0;
 }
 
-void MakeExact(DecimalNumber& n, const Digits& d) {
+// Fills the exact form when the value fits: fewer than 19 digits, scale at most kMaxScale.
+void MakeExact(DecimalNumber& n, const Digits& d, bool negative) {
   n.exact = false;
-  if (d.significant.empty()) {
-    n.exact = true;
-    n.units = 0;
-    n.scale = 0;
-    return;
-  }
-  const int64_t len = static_cast<int64_t>(d.significant.size());
-  if (len > kMaxDigits) return;
-  int64_t units = 0;
-  for (char c : d.significant) units = units * 10 + (c - '0');
-  if (d.exponent >= 0) {
-    if (len + d.exponent > kMaxDigits) return;
+  if (d.tooLong) return;
+  int64_t units = d.units;
+  int scale = 0;
+  if (d.count == 0) {
+    units = 0;
+  } else if (d.exponent >= 0) {
+    if (d.count + d.exponent > kMaxDigits) return;
     for (int64_t k = 0; k < d.exponent; ++k) units *= 10;
-    n.scale = 0;
   } else {
     if (-d.exponent > DecimalNumber::kMaxScale) return;
-    n.scale = static_cast<int>(-d.exponent);
+    scale = static_cast<int>(-d.exponent);
   }
-  n.units = d.negative ? -units : units;
+  n.units = negative ? -units : units;
+  n.scale = scale;
   n.exact = true;
 }
 
@@ -196,13 +227,16 @@ std::optional<DecimalNumber> ParseDecimal(std::string_view text) {
     negative = number[0] == '-';
     number.remove_prefix(1);
   }
-  const auto digits = ScanDigits(number, negative);
+  // The library reads a minus sign but no plus sign.
+  const std::string_view signedNumber =
+      negative ? std::string_view(number.data() - 1, number.size() + 1) : number;
+  const auto digits = ScanDigits(number);
   if (!digits) return std::nullopt;
-  const auto value = ToDouble(number, negative);
+  const auto value = ToDouble(signedNumber);
   if (!value) return std::nullopt;
   DecimalNumber n;
   n.approx = *value;
-  MakeExact(n, *digits);
+  MakeExact(n, *digits, negative);
   return n;
 }
 

@@ -202,7 +202,9 @@ int PosixSerialBackend::SetLineSettings(const SerialLineSettings& s) {
     cfsetispeed(&t, code);
     cfsetospeed(&t, code);
   }
-  if (tcsetattr(fd_, TCSANOW, &t) != 0) return errno;
+  // The C library reports EINVAL when the device kept other framing than asked for; on a
+  // pseudo-terminal the read-back below decides.
+  if (tcsetattr(fd_, TCSANOW, &t) != 0 && !(errno == EINVAL && isPty_)) return errno;
   if (!standard) {
     if (const int err = SetCustomBaudRate(fd_, s.baudRate); err != 0) return err;
   }

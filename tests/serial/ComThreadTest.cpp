@@ -1,0 +1,226 @@
+// The event monitor of the port object, against an in-memory line on the steady clock.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "platform/MemorySerialBackend.h"
+#include "serial/MyCPort.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The port with its dispatch reachable, to check the fixed order.
+class DispatchingPort : public TComPort {
+ public:
+  using TCustomComPort::DispatchEvents;
+};
+
+// Plays the application's main thread: work handed to it waits in a queue until Run.
+class MainThreadQueue {
+ public:
+  TMainThreadDispatch Hook() {
+    return [this](std::function<void()> work) {
+      std::lock_guard<std::mutex> lock(m_);
+      queue_.push_back(std::move(work));
+      cv_.notify_all();
+    };
+  }
+  // Runs queued work until `done` holds (or 10 s pass, which would be a failure).
+  template <typename Pred>
+  bool RunUntil(Pred done) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!done()) {
+      std::unique_lock<std::mutex> lock(m_);
+      if (!cv_.wait_until(lock, end, [&] { return !queue_.empty(); })) return false;
+      auto work = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      work();
+    }
+    return true;
+  }
+  size_t Pending() {
+    std::lock_guard<std::mutex> lock(m_);
+    return queue_.size();
+  }
+  void RunAll() {
+    std::deque<std::function<void()>> q;
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      q.swap(queue_);
+    }
+    for (auto& w : q) w();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> queue_;
+};
+
+class ComThreadTest : public ::testing::Test {
+ protected:
+  ComThreadTest() : line_(ports_.Line("COM1")) {}
+
+  platform::ScopedMemorySerialPorts ports_;
+  std::shared_ptr<platform::MemorySerialLine> line_;
+};
+
+}  // namespace
+
+TEST_F(ComThreadTest, MonitorRunsFromOpenToCloseOnlyWithEvents) {
+  TComPort port;
+  port.SetSyncMethod(smNone);
+  port.OpenPort();
+  EXPECT_TRUE(port.EventThreadRunning());
+  port.ClosePort();
+  EXPECT_FALSE(port.EventThreadRunning());
+
+  port.SetEvents(TComEvents{});
+  port.OpenPort();
+  EXPECT_FALSE(port.EventThreadRunning());
+  port.SetEvents(TComEvents::All());  // takes effect at the next opening only
+  EXPECT_FALSE(port.EventThreadRunning());
+}
+
+TEST_F(ComThreadTest, ReceivedBytesAreCountedOnTheMonitorThreadAndLeftInTheQueue) {
+  TComPort port;
+  port.SetSyncMethod(smNone);
+  std::promise<std::pair<int32_t, std::thread::id>> seen;
+  port.SetOnRxChar([&](TCustomComPort&, int32_t n) {
+    seen.set_value({n, std::this_thread::get_id()});
+    seen = {};  // later events go nowhere
+  });
+  port.OpenPort();
+  line_->Feed("abc");
+  auto got = seen.get_future();
+  ASSERT_EQ(got.wait_for(10s), std::future_status::ready);
+  const auto [count, thread] = got.get();
+  port.SetOnRxChar(nullptr);
+  EXPECT_EQ(count, 3);
+  EXPECT_NE(thread, std::this_thread::get_id());
+  EXPECT_EQ(port.InputQueueCount(), 3);
+  char b[3];
+  EXPECT_EQ(port.ReceiveBytes(b, 3), 3);
+}
+
+TEST_F(ComThreadTest, DispatchFollowsTheFixedOrder) {
+  DispatchingPort port;
+  port.SetEvents(TComEvents{});
+  std::vector<std::string> calls;
+  auto note = [&](const char* what) {
+    return [&calls, what](TCustomComPort&) { calls.push_back(what); };
+  };
+  auto signal = [&](const char* what) {
+    return [&calls, what](TCustomComPort&, bool) { calls.push_back(what); };
+  };
+  port.SetOnError([&](TCustomComPort&, TComErrors) { calls.push_back("error"); });
+  port.SetOnRxChar([&](TCustomComPort&, int32_t) { calls.push_back("rx"); });
+  port.SetOnTxEmpty(note("txempty"));
+  port.SetOnBreak(note("break"));
+  port.SetOnRing(note("ring"));
+  port.SetOnRxFlag(note("rxflag"));
+  port.SetOnRx80Full(note("rx80"));
+  port.OpenPort();
+  port.SetOnCTSChange(signal("cts"));
+  port.SetOnDSRChange(signal("dsr"));
+  port.SetOnRLSDChange(signal("rlsd"));
+  line_->Feed("x");
+  line_->RaiseLineErrors(platform::kLineFrame);
+  port.DispatchEvents(TComEvents::All());
+  const std::vector<std::string> expected = {"error", "rx",  "txempty", "break", "ring",
+                                             "cts",   "dsr", "rxflag",  "rlsd",  "rx80"};
+  EXPECT_EQ(calls, expected);
+
+  // Without line errors or waiting bytes those two stay silent.
+  calls.clear();
+  port.PurgeQueues(true, true);
+  port.DispatchEvents(TComEvents{evError, evRxChar, evRing});
+  EXPECT_EQ(calls, std::vector<std::string>{"ring"});
+}
+
+TEST_F(ComThreadTest, ThreadSyncRunsTheDispatchOnTheMainThread) {
+  MainThreadQueue mainThread;
+  TComPort port;
+  port.SetMainThreadDispatch(mainThread.Hook());
+  std::thread::id where;
+  int32_t count = 0;
+  port.SetOnRxChar([&](TCustomComPort&, int32_t n) {
+    where = std::this_thread::get_id();
+    count = n;
+  });
+  port.OpenPort();
+  line_->Feed("ab");
+  ASSERT_TRUE(mainThread.RunUntil([&] { return count != 0; }));
+  EXPECT_EQ(where, std::this_thread::get_id());
+  EXPECT_EQ(count, 2);
+
+  // Closing on the main thread while the monitor waits for it must not stall; work still queued
+  // then does nothing.
+  count = 0;
+  line_->Feed("c");
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (mainThread.Pending() == 0 && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(mainThread.Pending(), 1u);
+  port.ClosePort();
+  EXPECT_FALSE(port.EventThreadRunning());
+  mainThread.RunAll();
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(ComThreadTest, WindowSyncActsOnlyWhileConnected) {
+  MainThreadQueue mainThread;
+  TComPort port;
+  port.SetSyncMethod(smWindowSync);
+  port.SetMainThreadDispatch(mainThread.Hook());
+  std::atomic<int> rx{0};
+  port.SetOnRxChar([&](TCustomComPort&, int32_t) { ++rx; });
+  port.OpenPort();
+  line_->Feed("a");
+  ASSERT_TRUE(mainThread.RunUntil([&] { return rx != 0; }));
+  port.ClosePort();
+  mainThread.RunAll();
+  EXPECT_EQ(rx, 1);
+}
+
+TEST_F(ComThreadTest, FailureInTheDispatchEndsTheMonitorSilently) {
+  TComPort port;
+  port.SetSyncMethod(smNone);
+  std::promise<void> raised;
+  port.SetOnRxChar([&](TCustomComPort&, int32_t) {
+    raised.set_value();
+    throw std::runtime_error("callback failed");
+  });
+  port.OpenPort();
+  line_->Feed("a");
+  ASSERT_EQ(raised.get_future().wait_for(10s), std::future_status::ready);
+  line_->Feed("b");  // nobody listens any more; the owner still reads
+  char b[4];
+  EXPECT_EQ(port.ReceiveBytes(b, 4), 2);
+  EXPECT_NO_THROW(port.ClosePort());
+}
+
+TEST_F(ComThreadTest, ClosingFromInsideAMonitorCallback) {
+  TComPort port;
+  port.SetSyncMethod(smNone);
+  std::promise<void> closed;
+  std::atomic<bool> once{false};
+  port.SetOnRxChar([&](TCustomComPort& p, int32_t) {
+    if (once.exchange(true)) return;
+    p.ClosePort();
+    closed.set_value();
+  });
+  port.OpenPort();
+  line_->Feed("a");
+  ASSERT_EQ(closed.get_future().wait_for(10s), std::future_status::ready);
+  EXPECT_FALSE(port.Connected());
+  port.OpenPort();  // and it opens again
+  EXPECT_TRUE(port.Connected());
+}

@@ -188,6 +188,7 @@ TEST(ComPortPty, MonitorReportsReceivedBytesAndEndsWithClose) {
   port.SetPort(pty.ComName());
   port.SetSyncMethod(smNone);
   std::promise<int32_t> seen;
+  auto got = seen.get_future();
   std::atomic<bool> once{false};
   port.SetOnRxChar([&](TCustomComPort&, int32_t n) {
     if (!once.exchange(true)) seen.set_value(n);
@@ -195,7 +196,6 @@ TEST(ComPortPty, MonitorReportsReceivedBytesAndEndsWithClose) {
   port.OpenPort();
   EXPECT_TRUE(port.EventThreadRunning());
   pty.Write("12345");
-  auto got = seen.get_future();
   ASSERT_EQ(got.wait_for(10s), std::future_status::ready);
   EXPECT_GE(got.get(), 1);
   port.ClosePort();

@@ -93,16 +93,15 @@ TEST_F(ComThreadTest, ReceivedBytesAreCountedOnTheMonitorThreadAndLeftInTheQueue
   TComPort port;
   port.SetSyncMethod(smNone);
   std::promise<std::pair<int32_t, std::thread::id>> seen;
+  auto got = seen.get_future();
+  std::atomic<bool> once{false};
   port.SetOnRxChar([&](TCustomComPort&, int32_t n) {
-    seen.set_value({n, std::this_thread::get_id()});
-    seen = {};  // later events go nowhere
+    if (!once.exchange(true)) seen.set_value({n, std::this_thread::get_id()});
   });
   port.OpenPort();
   line_->Feed("abc");
-  auto got = seen.get_future();
   ASSERT_EQ(got.wait_for(10s), std::future_status::ready);
   const auto [count, thread] = got.get();
-  port.SetOnRxChar(nullptr);
   EXPECT_EQ(count, 3);
   EXPECT_NE(thread, std::this_thread::get_id());
   EXPECT_EQ(port.InputQueueCount(), 3);
@@ -194,13 +193,14 @@ TEST_F(ComThreadTest, FailureInTheDispatchEndsTheMonitorSilently) {
   TComPort port;
   port.SetSyncMethod(smNone);
   std::promise<void> raised;
+  auto raisedFuture = raised.get_future();
   port.SetOnRxChar([&](TCustomComPort&, int32_t) {
     raised.set_value();
     throw std::runtime_error("callback failed");
   });
   port.OpenPort();
   line_->Feed("a");
-  ASSERT_EQ(raised.get_future().wait_for(10s), std::future_status::ready);
+  ASSERT_EQ(raisedFuture.wait_for(10s), std::future_status::ready);
   line_->Feed("b");  // nobody listens any more; the owner still reads
   char b[4];
   EXPECT_EQ(port.ReceiveBytes(b, 4), 2);
@@ -211,6 +211,7 @@ TEST_F(ComThreadTest, ClosingFromInsideAMonitorCallback) {
   TComPort port;
   port.SetSyncMethod(smNone);
   std::promise<void> closed;
+  auto closedFuture = closed.get_future();
   std::atomic<bool> once{false};
   port.SetOnRxChar([&](TCustomComPort& p, int32_t) {
     if (once.exchange(true)) return;
@@ -219,7 +220,7 @@ TEST_F(ComThreadTest, ClosingFromInsideAMonitorCallback) {
   });
   port.OpenPort();
   line_->Feed("a");
-  ASSERT_EQ(closed.get_future().wait_for(10s), std::future_status::ready);
+  ASSERT_EQ(closedFuture.wait_for(10s), std::future_status::ready);
   EXPECT_FALSE(port.Connected());
   port.OpenPort();  // and it opens again
   EXPECT_TRUE(port.Connected());

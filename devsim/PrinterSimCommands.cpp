@@ -1,0 +1,355 @@
+// The commands of the simulated printer, checked as strictly as a real fiscal printer would.
+#include <charconv>
+#include <cmath>
+
+#include "devsim/PrinterSim.h"
+
+namespace devsim {
+namespace {
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+  std::vector<std::string> out(1);
+  for (char c : text) {
+    if (c == sep) {
+      out.emplace_back();
+    } else {
+      out.back() += c;
+    }
+  }
+  return out;
+}
+
+std::optional<int64_t> Int(const std::string& text) {
+  int64_t v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size() || text.empty()) return std::nullopt;
+  return v;
+}
+
+std::optional<double> Number(std::string text) {
+  if (!text.empty() && text[0] == '+') text.erase(0, 1);
+  double v = 0;
+  auto [p, ec] =
+      std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
+  if (ec != std::errc() || p != text.data() + text.size() || text.empty()) return std::nullopt;
+  return v;
+}
+
+int64_t Hundredths(double v) {
+  return std::llround(v * 100);
+}
+
+std::string Money(int64_t h) {
+  std::string sign = h < 0 ? "-" : "";
+  h = std::llabs(h);
+  std::string cents = std::to_string(h % 100);
+  return sign + std::to_string(h / 100) + "." + (cents.size() < 2 ? "0" : "") + cents;
+}
+
+// The printer's text entities and style marks, as the paper shows them.
+std::string PaperText(const std::string& text) {
+  static const std::pair<const char*, const char*> entities[] = {
+      {"^xd;", "\r"}, {"^xa;", "\n"}, {"^x2c;", ","}, {"^lt;", "<"}, {"^gt;", ">"},
+      {"^amp;", "&"}, {"^#2;", ""},   {"^#3;", ""},   {"^#4;", ""},  {"^#5;", ""}};
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    bool replaced = false;
+    for (auto [from, to] : entities) {
+      if (text.compare(i, std::char_traits<char>::length(from), from) == 0) {
+        out += to;
+        i += std::char_traits<char>::length(from);
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) out += text[i++];
+  }
+  return out;
+}
+
+bool IsTaxGroup(unsigned char c) {
+  return c >= 0xC0 && c <= 0xC7;
+}
+
+}  // namespace
+
+bool PrinterSim::NeedFiscal() {
+  if (receipt_ && receipt_->fiscal) return true;
+  notAllowed_ = true;
+  return false;
+}
+
+void PrinterSim::Finish(const std::string& closingLine) {
+  std::string text;
+  for (const auto& l : receipt_->lines) text += l + "\n";
+  roll_.push_back(text + closingLine);
+  receipt_.reset();
+}
+
+std::string PrinterSim::ReadStatus(const std::string& data) {
+  if (data != "W" && data != "X") syntaxError_ = true;
+  return "";
+}
+
+std::string PrinterSim::OpenReceiptCmd(const std::string& data) {
+  if (receipt_) {
+    notAllowed_ = true;
+    return "";
+  }
+  auto f = Split(data, ',');
+  PrinterReceipt r;
+  bool ok = f.size() >= 2 && !f[1].empty();
+  if (ok && f.size() > 2 && f[2] == "S") {
+    // A refund must name the sale it refunds: device, reason and receipt number.
+    ok = f.size() >= 6 && f.size() <= 8 && f[3].size() == 8 && Int(f[3]) && f[4].size() == 1 &&
+         std::string("ORT").find(f[4]) != std::string::npos && Int(f[5]).value_or(0) > 0;
+    r.storno = true;
+  } else if (ok && f.size() > 2) {
+    ok = f.size() == 3 && f[2] == "I";
+    r.invoice = true;
+  }
+  if (!ok) {
+    syntaxError_ = true;
+    return "";
+  }
+  r.lines.push_back(std::string(r.storno ? "STORNO " : "") + (r.invoice ? "INVOICE" : "RECEIPT") +
+                    " " + f[1]);
+  if (r.storno) r.lines.push_back("REASON " + f[4] + " FM " + f[3] + " No " + f[5]);
+  receipt_ = r;
+  return std::to_string(allReceipts_ + 1) + "," + std::to_string(fiscalReceipts_ + 1);
+}
+
+std::string PrinterSim::Sell(const std::string& data) {
+  if (!NeedFiscal()) return "";
+  auto tab = data.find('\t');
+  std::string rest = tab == std::string::npos ? "" : data.substr(tab + 1);
+  if (rest.empty() || !IsTaxGroup(static_cast<unsigned char>(rest[0]))) {
+    syntaxError_ = true;
+    return "";
+  }
+  int group = static_cast<unsigned char>(rest[0]) - 0xC0;
+  rest.erase(0, 1);
+  std::string pct;
+  if (auto comma = rest.find(','); comma != std::string::npos) {
+    pct = rest.substr(comma + 1);
+    rest.erase(comma);
+  }
+  std::string qty = "1";
+  if (auto star = rest.find('*'); star != std::string::npos) {
+    qty = rest.substr(star + 1);
+    rest.erase(star);
+  }
+  auto price = Number(rest);
+  auto quantity = Number(qty);
+  auto percent = pct.empty() ? std::optional<double>(0) : Number(pct);
+  if (!price || !quantity || !percent || *quantity <= 0) {
+    syntaxError_ = true;
+    return "";
+  }
+  int64_t amount = Hundredths(*price * *quantity * (1 + *percent / 100));
+  PrinterReceipt& r = *receipt_;
+  r.items++;
+  r.total += amount;
+  r.byGroup[group] += amount;
+  r.lastItem = amount;
+  r.lastGroup = group;
+  r.lines.push_back(PaperText(data.substr(0, tab)) + "  " + qty + " x " + rest + " = " +
+                    Money(amount) + " " + static_cast<char>(0xC0 + group));
+  return "";
+}
+
+std::string PrinterSim::Discount(const std::string& data) {
+  if (!NeedFiscal()) return "";
+  auto f = Split(data, ',');
+  auto value = f.size() == 2 ? Number(f[1]) : std::nullopt;
+  if (!value || (f[0] != "P" && f[0] != "A")) {
+    syntaxError_ = true;
+    return "";
+  }
+  PrinterReceipt& r = *receipt_;
+  if (r.lastGroup < 0) {
+    notAllowed_ = true;
+    return "";
+  }
+  int64_t delta = f[0] == "P" ? std::llround(r.lastItem * *value / 100) : Hundredths(*value);
+  r.total += delta;
+  r.byGroup[r.lastGroup] += delta;
+  r.lines.push_back("DISCOUNT " + f[1] + (f[0] == "P" ? "%" : "") + " = " + Money(delta));
+  return "";
+}
+
+std::string PrinterSim::SubtotalCmd(const std::string& data) {
+  if (!NeedFiscal()) return "";
+  if (data.size() < 2) {
+    syntaxError_ = true;
+    return "";
+  }
+  PrinterReceipt& r = *receipt_;
+  if (data.size() > 2) {
+    auto value = Number(data.substr(3));
+    if (!value || (data[2] != ',' && data[2] != ';')) {
+      syntaxError_ = true;
+      return "";
+    }
+    int64_t delta = data[2] == ';' ? Hundredths(*value) : std::llround(r.total * *value / 100);
+    r.total += delta;
+    r.byGroup[0] += delta;
+    r.lines.push_back("SUBTOTAL ADJUSTMENT " + Money(delta));
+  }
+  std::string answer = std::to_string(r.total);
+  for (int64_t g : r.byGroup) answer += "," + std::to_string(g);
+  return answer;
+}
+
+std::string PrinterSim::PrintLine(const std::string& data) {
+  if (!receipt_) {
+    notAllowed_ = true;
+    return "";
+  }
+  receipt_->lines.push_back(PaperText(data));
+  return "";
+}
+
+std::string PrinterSim::Barcode(const std::string& data) {
+  if (data.size() < 2 || data[0] < '1' || data[0] > '6' || (data[1] != ',' && data[1] != ';')) {
+    syntaxError_ = true;
+    return "";
+  }
+  if (receipt_) receipt_->lines.push_back("[CODE " + data.substr(0, 1) + "] " + data.substr(2));
+  return "";
+}
+
+std::string PrinterSim::Pay(const std::string& data) {
+  if (!NeedFiscal()) return "";
+  auto tab = data.find('\t');
+  std::string rest = tab == std::string::npos ? "" : data.substr(tab + 1);
+  if (rest.empty() || std::string("CDIJKLMNPQR").find(rest[0]) == std::string::npos) {
+    syntaxError_ = true;
+    return "";
+  }
+  auto f = Split(rest.substr(1), ',');
+  auto amount = Number(f[0]);
+  bool currencyOk = f.size() == 1 || (f.size() == 2 && f[1] == "L") ||
+                    (f.size() == 3 && Number(f[1]) && !f[2].empty());
+  if (!amount || !currencyOk) {
+    syntaxError_ = true;
+    return "";
+  }
+  if (*amount < 0) return "E";
+  PrinterReceipt& r = *receipt_;
+  r.paid += Hundredths(*amount);
+  r.lines.push_back("PAID " + std::string(1, rest[0]) + " " + Money(Hundredths(*amount)));
+  if (r.paid < r.total) return "D," + std::to_string(r.total - r.paid);
+  return "R," + std::to_string(r.paid - r.total);
+}
+
+std::string PrinterSim::ClientData(const std::string& data) {
+  if (!NeedFiscal()) return "";
+  auto f = Split(data, '\t');
+  if (f.size() < 5 || f[0].find_first_not_of(' ') == std::string::npos) {
+    syntaxError_ = true;
+    return "";
+  }
+  if (!receipt_->invoice && !receipt_->storno) {
+    notAllowed_ = true;
+    return "";
+  }
+  receipt_->clientPrinted = true;
+  receipt_->lines.push_back("EIK " + f[0] + " " + PaperText(f[3]));
+  return "";
+}
+
+std::string PrinterSim::Close(const std::string&) {
+  if (!NeedFiscal()) return "";
+  PrinterReceipt& r = *receipt_;
+  if (r.paid < r.total || (r.invoice && !r.clientPrinted)) {
+    // Not paid up (or an invoice without its customer): the receipt stays open.
+    notAllowed_ = true;
+    return "";
+  }
+  cash_[0] += r.storno ? -r.total : r.total;
+  ++allReceipts_;
+  ++fiscalReceipts_;
+  Finish("TOTAL " + Money(r.total) + "\nFISCAL RECEIPT " + std::to_string(fiscalReceipts_));
+  return std::to_string(allReceipts_) + "," + std::to_string(fiscalReceipts_);
+}
+
+std::string PrinterSim::Cancel(const std::string&) {
+  if (!receipt_ || !receipt_->fiscal || !receipt_->cancellable || receipt_->paid != 0) {
+    notAllowed_ = true;
+    return "";
+  }
+  ++allReceipts_;
+  Finish("CANCELLED");
+  return "";
+}
+
+std::string PrinterSim::CloseNonFiscal(const std::string&) {
+  if (!receipt_ || receipt_->fiscal) {
+    notAllowed_ = true;
+    return "";
+  }
+  ++allReceipts_;
+  Finish("END OF NON-FISCAL RECEIPT");
+  return std::to_string(allReceipts_);
+}
+
+std::string PrinterSim::InvoiceRange(const std::string& data) {
+  auto f = Split(data, ',');
+  bool credit = f[0] == "S";
+  if (credit) f.erase(f.begin());
+  if (data.empty() || data == "S") {
+    return credit ? std::to_string(creditStart_) + "," + std::to_string(creditEnd_) + "," +
+                        std::to_string(creditCurrent_)
+                  : std::to_string(invoiceStart_) + "," + std::to_string(invoiceEnd_) + "," +
+                        std::to_string(invoiceCurrent_);
+  }
+  auto start = f.size() == 2 ? Int(f[0]) : std::nullopt;
+  auto end = f.size() == 2 ? Int(f[1]) : std::nullopt;
+  if (!start || !end || *start > *end || *end > 99999999999LL || receipt_) {
+    syntaxError_ = true;
+    return "";
+  }
+  (credit ? creditStart_ : invoiceStart_) = *start;
+  (credit ? creditEnd_ : invoiceEnd_) = *end;
+  (credit ? creditCurrent_ : invoiceCurrent_) = *start;
+  return f[0] + "," + f[1];
+}
+
+std::string PrinterSim::OperatorName(const std::string& data) {
+  auto f = Split(data, ',');
+  auto no = Int(f[0]);
+  if (f.size() != 3 || !no || f[2].empty()) {
+    syntaxError_ = true;
+    return "";
+  }
+  operators_[static_cast<uint16_t>(*no)] = f[2];
+  return "";
+}
+
+std::string PrinterSim::ReceiptState(const std::string&) {
+  bool open = receipt_ && receipt_->fiscal;
+  if (!open) return "0,0,0,0";
+  return "1," + std::to_string(receipt_->items) + "," + std::to_string(receipt_->total) + "," +
+         std::to_string(receipt_->paid);
+}
+
+std::string PrinterSim::ReceiptInfo(const std::string&) {
+  bool open = receipt_ && receipt_->fiscal;
+  std::string answer = open && receipt_->cancellable && receipt_->paid == 0 ? "1" : "0";
+  for (int g = 0; g < 8; ++g) answer += "," + std::to_string(open ? receipt_->byGroup[g] : 0);
+  answer += std::string(",") + (open && receipt_->invoice ? "1" : "0");
+  return answer + "," + std::to_string(invoiceCurrent_);
+}
+
+std::string PrinterSim::Amounts(const std::string& data) {
+  if (data != "11") {
+    syntaxError_ = true;
+    return "";
+  }
+  std::string answer;
+  for (int64_t c : cash_) answer += std::to_string(c) + ",";
+  return answer + "0,0";
+}
+
+}  // namespace devsim

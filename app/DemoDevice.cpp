@@ -10,6 +10,7 @@
 #include "app/DemoJournal.h"
 #include "devsim/JournalReceipts.h"
 #include "devsim/JournalSide.h"
+#include "devsim/PrinterSim.h"
 #include "devsim/SimDevice.h"
 #include "serial/EnumPorts.h"
 
@@ -74,6 +75,7 @@ struct TDemoDevice::TParts {
   std::unique_ptr<ScopedPortsVariable> variable;
   std::unique_ptr<devsim::SimDevice> device;  // ends before the directory goes
   std::shared_ptr<devsim::JournalSide> journal;
+  std::shared_ptr<devsim::PrinterSim> printer;
   std::string portName;
 };
 
@@ -94,6 +96,11 @@ std::unique_ptr<TDemoDevice> TDemoDevice::Start(std::string& error) {
   }
   parts->journal = std::make_shared<devsim::JournalSide>(std::move(journal));
   parts->device->AddSide(parts->journal);
+  parts->printer = std::make_shared<devsim::PrinterSim>();
+  parts->printer->SetDiagnosticAnswer("DEMO-FP1,1.00 01JAN26 1200,0000,00000000,DT000001,50123456");
+  parts->printer->SetCurrencyMode(3);
+  parts->printer->SetCash(0, 500000);  // 5000.00 in the drawer: every demo refund fits
+  parts->device->AddSide(parts->printer);
   parts->portName = parts->device->MapFreePort(parts->dir.Path(), FirstFreeComNumber());
   if (parts->portName.empty()) {
     error = "no free COM name for the demo device";

@@ -1,0 +1,236 @@
+// The refund against the simulated printer: the typical run, its branches and its failures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "FormFixture.h"
+#include "app/StrResUnit.h"
+#include "devsim/PrinterSim.h"
+#include "platform/Cp1251.h"
+#include "receipt/RecieptUnit.h"
+
+namespace {
+
+using platform::Cp;
+
+class RefundTest : public FormFixture {
+ protected:
+  void AddSides(devsim::SimDevice& device) override {
+    printer_ = std::make_shared<devsim::PrinterSim>();
+    printer_->SetCash(0, 100000);
+    printer_->SetCurrencyMode(3);
+    device.AddSide(printer_);
+  }
+
+  // Searches for the receipt and refunds it with the reason button given.
+  void Refund(const std::string& number, int reason, std::vector<TModalResult> confirms = {},
+              std::vector<std::pair<bool, std::string>> inputs = {}) {
+    Search(number);
+    ASSERT_NE(form_->Reciept(), nullptr) << number;
+    view_.errors.clear();
+    view_.infos.clear();
+    view_.questions.clear();
+    view_.choiceAnswers = {reason};
+    view_.confirmAnswers.assign(confirms.begin(), confirms.end());
+    view_.inputAnswers.assign(inputs.begin(), inputs.end());
+    form_->OKbtnClick();
+  }
+
+  std::vector<uint8_t> CommandsAfter(size_t from) const {
+    const auto all = printer_->Commands();
+    return std::vector<uint8_t>(all.begin() + static_cast<long>(std::min(from, all.size())),
+                                all.end());
+  }
+
+  void ExpectDone(const std::string& number) {
+    EXPECT_TRUE(view_.errors.empty()) << (view_.errors.empty() ? "" : view_.errors[0]);
+    EXPECT_EQ(view_.infos, std::vector<std::string>{msgStornoOk + " No:" + number});
+    EXPECT_EQ(form_->Reciept(), nullptr);
+    EXPECT_FALSE(view_.refundEnabled);
+    EXPECT_EQ(view_.Memo(), msgRecieptContents);
+    EXPECT_FALSE(printer_->OpenReceipt().has_value());
+  }
+
+  std::shared_ptr<devsim::PrinterSim> printer_;
+};
+
+TEST_F(RefundTest, TheTypicalCashRefund) {
+  Start();
+  Refund("1001", mrNo);  // "Връщане": reason R
+  ExpectDone("1001");
+  EXPECT_EQ(CommandsAfter(0),
+            (std::vector<uint8_t>{0x5A, 0x83, 0x6E, 0x4A, 0x66, 0x90, 0x31, 0x31, 0x35, 0x38}));
+  ASSERT_EQ(printer_->PaperRoll().size(), 1u);
+  EXPECT_EQ(view_.questions.size(), 1u);  // only the reason
+  EXPECT_TRUE(LogHasInOrder({
+      "[INFO]Begin storno. Reciept from KLEN: r_fiscal,2026-01-15T10:32:05,1001\t",
+      "[INFO]Open new storno reciept. Params: OperNo: \"1\", OperName: \"" + Cp("Иван Петров") +
+          "\", UniqueSellNo: \"DT000001-0001-0001001\", IsStorno: \"Yes\", PrefInvoiceNo: \"-1\", "
+          "Strono_FMIN: \"50123456\", Strono_RecieptNum: \"1001\", Strono_Reason: \"R\", "
+          "Strono_Inv_Date: \"15.01.2026 10:32:05\", Stron_InvoiceNo: \"0\"\r\n",
+      "[INFO]Add plu: Numb: \"" + Cp("Хляб бял") + "\", Name: \"500 " + Cp("г") + "\", TaxGrp: \"" +
+          Cp("Б") + "\", Price: \"1.25\", Quant: \"2.000\"\r\n",
+      "[INFO]Add plu: Numb: \"" + Cp("Мляко прясно 3%"),
+      "[INFO]Add payment: Pay type: \"P\", PaySum: \"4.90\"Pay course.: \"1.00000\", "
+      "Curr.abr.: \"EUR\"\r\n",
+      "[INFO]Reciept closed. Inv No: 0, Reciept No: ",
+  }));
+  EXPECT_EQ(Log().find("Failed"), std::string::npos);
+}
+
+TEST_F(RefundTest, CardPaymentsArePaidBackInCash) {
+  Start();
+  Refund("1003", mrYes, {mrYes});
+  ExpectDone("1003");
+  EXPECT_EQ(view_.questions.front(), msgRecieptNo + ": \"1003\"\r" + msgCashOnly + "?");
+  EXPECT_TRUE(LogHasInOrder({"Add payment: Pay type: \"P\", PaySum: \"3.00\"",
+                             "Pay type is changed to type 1 by programm settings.",
+                             "Add payment: Pay type: \"P\", PaySum: \"5.00\""}));
+  EXPECT_EQ(std::count(view_.questions.begin(), view_.questions.end(),
+                       msgRecieptNo + ": \"1003\"\r" + msgCashOnly + "?"),
+            1);
+}
+
+TEST_F(RefundTest, EveryDemoReceiptKindGoesThrough) {
+  Start();
+  // leva, foreign currency, three discounts, styled lines and codes, a voided line
+  for (const std::string number : {"1004", "1005", "1006", "1007", "1008"}) {
+    SCOPED_TRACE(number);
+    Refund(number, mrNo);
+    ExpectDone(number);
+  }
+  EXPECT_EQ(printer_->PaperRoll().size(), 5u);
+  EXPECT_TRUE(LogHasInOrder({"Price: \"0.66\"",  // 1.30 leva
+                             "Add payment: Pay type: \"P\", PaySum: \"4.55\"",
+                             "Pay course.: \"0.92000\", Curr.abr.: \"USD\"",
+                             "Add discount: DiscType: \"1\", DiscValue: \"-10.00\"",
+                             "Add discount: DiscType: \"2\", DiscValue: \"-5.00\"",
+                             "Add discount: DiscType: \"3\", DiscValue: \"-1.00\"",
+                             "Add text line: Command: \"DBWIDTH\"",
+                             "Add text line: Command: \"QRCODE\", Line: "
+                             "\"https://demo.example/r/1007\""}));
+  EXPECT_EQ(Log().find(Cp("Кифли\"")), std::string::npos);  // the voided article
+}
+
+TEST_F(RefundTest, AnInvoiceBecomesACreditNote) {
+  printer_->SetCreditNoteRange(1, 10, 10);  // used up: a new range from the typed number
+  Start();
+  Refund("1009", mrNo, {}, {{true, "5001"}});
+  ExpectDone("1009");
+  const auto cmds = CommandsAfter(0);
+  EXPECT_NE(std::find(cmds.begin(), cmds.end(), 0x42), cmds.end());
+  EXPECT_NE(std::find(cmds.begin(), cmds.end(), 0x39), cmds.end());
+  EXPECT_TRUE(LogHasInOrder({"PrefInvoiceNo: \"5001\"", "Stron_InvoiceNo: \"123\"",
+                             "Customer info: FirmName: \"" + Cp("Демо Търговия ЕООД") +
+                                 "\", Bulstat: \"201234567\"\", Town: \"" + Cp("София") + "\"\"",
+                             "Reciept closed. Inv No: 123"}));
+
+  // A range not used up keeps going; the log names the printer's current number.
+  printer_->SetCreditNoteRange(1, 100, 42);
+  Refund("1009", mrNo, {}, {{true, "6001"}});
+  ExpectDone("1009");
+  EXPECT_TRUE(LogHasInOrder({"Cant't set new range for credit inv. Old range not exhausted",
+                             "Reciept closed. Inv No: 42"}));
+}
+
+TEST_F(RefundTest, TheCashQuestionNamesTheCurrency) {
+  printer_->SetCash(0, 100);  // 1.00 in the drawer
+  Start();
+  Refund("1001", mrNo, {mrNo});
+  EXPECT_EQ(form_->LastResult(), TActionResult::arStopped);
+  EXPECT_NE(form_->Reciept(), nullptr);
+  ASSERT_EQ(view_.questions.size(), 2u);
+  EXPECT_EQ(view_.questions[1],
+            msgPaidSum + " 4.90 EUR \r" + msgExceedsCash + " 1.00 EUR\r" + msgConfirmStorno + "?");
+  EXPECT_TRUE(printer_->PaperRoll().empty());
+
+  printer_->SetCurrencyMode(0);
+  Refund("1001", mrNo, {mrYes});
+  EXPECT_NE(view_.questions[1].find("4.90 BGN"), std::string::npos);
+  ExpectDone("1001");
+}
+
+TEST_F(RefundTest, AFailingArticleStopsTheRefundAndARetryCompletes) {
+  Start();
+  printer_->InjectFault(devsim::PrinterFault::kNak, -1, 0x31);
+  Refund("1001", mrNo);
+  ASSERT_EQ(view_.errors.size(), 1u);
+  EXPECT_EQ(view_.errors[0].substr(0, msgError.size() + 1), msgError + "\r");
+  EXPECT_NE(form_->Reciept(), nullptr);
+  EXPECT_TRUE(view_.refundEnabled);
+  EXPECT_EQ(view_.waitDepth, 0);
+  EXPECT_TRUE(printer_->OpenReceipt().has_value());
+  EXPECT_TRUE(LogHasInOrder({"[ERROR]Do strono failed:  Print plu failed: "}));
+  printer_->ClearFaults();
+  view_.choiceAnswers = {mrNo};
+  view_.errors.clear();
+  form_->OKbtnClick();
+  ExpectDone("1001");
+}
+
+TEST_F(RefundTest, FailingCodesDoNotStopTheRefund) {
+  printer_->InjectFault(devsim::PrinterFault::kSilence, -1, 0x54);
+  Start();
+  Refund("1007", mrNo);
+  ExpectDone("1007");
+  EXPECT_TRUE(LogHasInOrder({"Failed print barcode: Print barcode failed: ",
+                             "Failed print barcode: Print qrcode failed: ", "Reciept closed."}));
+}
+
+TEST_F(RefundTest, TheDrawerOpensOnlyWhenTheSettingsSaySo) {
+  for (const bool drawer : {false, true}) {
+    SCOPED_TRACE(drawer);
+    TempDir::Write(dir_.File("storno.ini"), std::string("[COMMUNICATION]\r\nCOMPORT=COM12\r\n") +
+                                                "[OTHER]\r\nOPENCASHDRW=" + (drawer ? "1" : "0") +
+                                                "\r\n");
+    form_.reset();
+    Start();
+    const size_t before = printer_->Commands().size();
+    Refund("1001", mrNo);
+    ExpectDone("1001");
+    const auto cmds = CommandsAfter(before);
+    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), 0x6A), drawer ? 1 : 0);
+  }
+}
+
+// The printer goes silent right after the k-th of three articles; the retry cancels the open
+// receipt first and completes with exactly one closed refund receipt.
+TEST_F(RefundTest, ARetryAfterThePrinterWentSilentCompletesOnce) {
+  Start();
+  for (const int k : {1, 2, 3}) {
+    SCOPED_TRACE(k);
+    std::string data = "r_fiscal,2026-03-01T10:00:00,60" + std::to_string(k) +
+                       "\r\nheader,1,1,Op@DT000001-0001-000060" + std::to_string(k) + "\r\n";
+    for (int article = 1; article <= 3; ++article) {
+      data += "plu,1,1.000,1.00,2,Article" + std::to_string(article) + "\r\n";
+      if (article == k) data += "cmt,marker\r\n";
+    }
+    data += "pt,0,3.00,1.00000,EUR,0,0.00\r\n";
+    const std::string number = "60" + std::to_string(k);
+    journal_->AddReceipt(600 + k, "RECEIPT " + number, data);
+
+    const size_t rollBefore = printer_->PaperRoll().size();
+    printer_->InjectFault(devsim::PrinterFault::kSilence, -1, 0x36);
+    Refund(number, mrNo);
+    ASSERT_EQ(view_.errors.size(), 1u);
+    EXPECT_NE(form_->Reciept(), nullptr);
+    EXPECT_TRUE(view_.refundEnabled);
+    ASSERT_TRUE(printer_->OpenReceipt().has_value());  // left open until the next run
+
+    printer_->ClearFaults();
+    view_.choiceAnswers = {mrNo};
+    view_.infos.clear();
+    view_.errors.clear();
+    form_->OKbtnClick();
+    ExpectDone(number);
+    const auto roll = printer_->PaperRoll();
+    ASSERT_EQ(roll.size(), rollBefore + 2);
+    EXPECT_NE(roll[rollBefore].find("CANCELLED"), std::string::npos);
+    EXPECT_NE(roll[rollBefore + 1].find("FISCAL RECEIPT"), std::string::npos);
+    EXPECT_NE(roll[rollBefore + 1].find("REASON R FM 50123456 No " + number), std::string::npos);
+    for (const char* article : {"Article1", "Article2", "Article3", "marker"})
+      EXPECT_NE(roll[rollBefore + 1].find(article), std::string::npos) << article;
+  }
+}
+
+}  // namespace

@@ -118,5 +118,10 @@ const std::string& TDemoDevice::PortName() const {
 }
 
 std::string TDemoDevice::PaperRoll() const {
-  return "";
+  std::string roll;
+  for (const std::string& receipt : parts_->printer->PaperRoll()) {
+    if (!roll.empty()) roll += "\r\r";
+    for (char c : receipt) roll += c == '\n' ? '\r' : c;
+  }
+  return roll;
 }

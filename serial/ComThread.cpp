@@ -74,6 +74,9 @@ class TComThreadBody {
       if (events.Empty()) continue;
       if (!Dispatch(s, events, handed)) break;
     }
+    // The queues are not purged here: a monitor that ends because its dispatch failed leaves
+    // the port open, and the owner's unread bytes must stay where they are. A closing port
+    // closes the device right after, which drops them anyway.
     s->device->EndEvents();
   }
 

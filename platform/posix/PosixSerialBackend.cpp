@@ -154,7 +154,8 @@ int PosixSerialBackend::OpenDevice(const std::string& path) {
   }
   fd_ = fd;
   isPty_ = IsPseudoTerminal(fd);
-  ReadCounters(fd_, &errorsSeen_);
+  // A device without error counters (a pseudo-terminal) is not asked again on every read.
+  hasCounters_ = ReadCounters(fd_, &errorsSeen_);
   eventsSeen_ = errorsSeen_;
   return 0;
 }
@@ -319,7 +320,7 @@ int PosixSerialBackend::QueueStatus(int32_t* inputCount, uint32_t* lineErrors) {
   if (ioctl(fd_, FIONREAD, &n) != 0) return errno;
   *inputCount = n;
   LineCounters now;
-  if (ReadCounters(fd_, &now)) {
+  if (hasCounters_ && ReadCounters(fd_, &now)) {
     std::lock_guard<std::mutex> lock(countersMutex_);
     if (now.frame != errorsSeen_.frame) *lineErrors |= kLineFrame;
     if (now.parity != errorsSeen_.parity) *lineErrors |= kLineParity;
@@ -362,7 +363,7 @@ int PosixSerialBackend::StartEvents(uint16_t mask) {
 
 bool PosixSerialBackend::CountersChanged(LineCounters* seen, bool* breakSeen) {
   LineCounters now;
-  if (!ReadCounters(fd_, &now)) return false;
+  if (!hasCounters_ || !ReadCounters(fd_, &now)) return false;
   std::lock_guard<std::mutex> lock(countersMutex_);
   *breakSeen = now.brk != seen->brk;
   const bool changed = now.frame != seen->frame || now.parity != seen->parity ||

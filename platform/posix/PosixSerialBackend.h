@@ -47,6 +47,7 @@ class PosixSerialBackend : public SerialBackend {
 
   int fd_ = -1;
   bool isPty_ = false;
+  bool hasCounters_ = false;
   bool discardNull_ = false;
   int32_t inputSize_ = 1024;
   SerialTimeouts timeouts_;

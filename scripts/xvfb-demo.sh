@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# A real run of the window under Xvfb, by keyboard alone: `storno --demo`, receipt 1006 typed and
+# searched with Enter, Alt+С, the reason "Връщане", the answers, then the close. Screenshots go to
+# docs/screenshots/: the main window with the receipt, the reason dialog, the wait window (from a
+# search on a silent line) and what the refund ended with.
+#   scripts/xvfb-demo.sh [path/to/storno]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+storno="${1:-$root/build/app/qt/storno}"
+shots="$root/docs/screenshots"
+source "$root/scripts/xvfb-common.sh"
+[ -x "$storno" ] || { echo "xvfb-demo: no executable $storno" >&2; exit 1; }
+
+work="$(mktemp -d)"
+trap 'status=$?; kill ${app_pid:-} ${pty_pid:-} 2>/dev/null || true; [ $status = 0 ] || cat "$work/demo.out" >&2; xvfb_stop; rm -rf "$work"' EXIT
+cp "$storno" "$work/storno"   # alone in its directory: settings and log stay there
+mkdir -p "$shots"
+xvfb_start
+
+key() { xdotool key --delay 80 "$@"; sleep 0.3; }
+
+# --- the demo: search, refund, close ---
+(cd "$work" && exec ./storno --demo) >"$work/demo.out" 2>&1 &
+app_pid=$!
+xvfb_focus "Сторниране"
+xdotool type --delay 60 "1006"
+key Return
+sleep 1.5
+xvfb_shot "$shots/main-window.png"
+key alt+Cyrillic_es
+xvfb_wait_window "Confirm" >/dev/null
+xvfb_focus "Confirm"
+xvfb_shot "$shots/reason-dialog.png"
+key shift+Tab space                       # from "Промяна дан.осн." back to "Връщане"
+# The refund ends in an information box (success) or an error box.
+for _ in $(seq 600); do
+  xdotool search --onlyvisible --name '^(Information|Error)$' >/dev/null 2>&1 && break
+  sleep 0.1
+done
+sleep 0.3
+xvfb_shot "$shots/refund-result.png"
+key Return
+xvfb_focus "Сторниране"
+key alt+Cyrillic_ze                       # "&Затвори"
+xvfb_focus "Confirm"
+key Return                                # Yes
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app_pid" 2>/dev/null; then echo "xvfb-demo: the window did not close" >&2; exit 1; fi
+echo "xvfb-demo: log of the run:"
+iconv -f cp1251 -t utf-8 "$work"/Log/*_Log.txt | cut -c1-160
+
+# --- the wait window: a search on a line where nothing answers ---
+python3 -c 'import os,pty,sys,time; m,s=pty.openpty(); print(os.ttyname(s), flush=True); time.sleep(120)' \
+  >"$work/pty" &
+pty_pid=$!
+for _ in $(seq 50); do [ -s "$work/pty" ] && break; sleep 0.1; done
+mkdir -p "$work/ports" && ln -s "$(head -1 "$work/pty")" "$work/ports/com9"
+(cd "$work" && STORNO_PORTS="$work/ports" exec ./storno --port COM9) >>"$work/demo.out" 2>&1 &
+app_pid=$!
+xvfb_focus "Сторниране"
+key ctrl+a                                # the field comes back with the last number
+xdotool type --delay 60 "1001"
+key Return
+sleep 0.4
+xvfb_shot "$shots/wait-window.png"
+for _ in $(seq 100); do
+  xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1 && break
+  sleep 0.1
+done
+key Return
+kill "$app_pid" 2>/dev/null || true
+echo "xvfb-demo: screenshots in $shots"

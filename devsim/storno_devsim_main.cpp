@@ -7,10 +7,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "devsim/JournalReceipts.h"
 #include "devsim/JournalSide.h"
+#include "devsim/PrinterSim.h"
 #include "devsim/SimDevice.h"
+#include "platform/Cp1251.h"
 
 namespace {
 
@@ -67,6 +70,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "storno-devsim: %s\n", e.what());
     return 1;
   }
+  auto printer = std::make_shared<devsim::PrinterSim>();
+  device->AddSide(printer);
   device->AddSide(std::make_shared<devsim::JournalSide>(std::move(journal)));
   bool mapped = port.empty() ? !device->MapFreePort(dir).empty() : device->MapPort(port, dir);
   if (!mapped) {
@@ -83,7 +88,16 @@ int main(int argc, char** argv) {
               device->MappedPortName().c_str(), device->SlavePath().c_str(), receipts,
               options.paced ? ", paced at 115200 baud" : "");
   std::fflush(stdout);
-  while (!g_stop) ::pause();
+  // The paper roll: every receipt the printer prints, shown as it comes out.
+  size_t printed = 0;
+  while (!g_stop) {
+    ::usleep(100000);
+    std::vector<std::string> roll = printer->PaperRoll();
+    for (; printed < roll.size(); ++printed)
+      std::printf("----- printed -----\n%s\n-------------------\n",
+                  platform::Cp1251ToUtf8(roll[printed]).c_str());
+    std::fflush(stdout);
+  }
   std::printf("storno-devsim: stopped, %s unlinked\n", device->MappedPortName().c_str());
   return 0;  // the device's destructor removes the link
 }

@@ -385,8 +385,8 @@ uint16_t PosixSerialBackend::DeviceEvents(uint32_t ev) {
     int n = 0;
     if (ioctl(fd_, FIONREAD, &n) == 0 && n > 0) {
       bits |= kEvRxChar;
-      if (inputSize_ > 0 && static_cast<int64_t>(n) * 10 >= static_cast<int64_t>(inputSize_) * 8)
-        bits |= kEvRx80Full;
+      const int64_t size = inputSize_;
+      if (size > 0 && static_cast<int64_t>(n) * 10 >= size * 8) bits |= kEvRx80Full;
     }
     bool brk = false;
     if (CountersChanged(&eventsSeen_, &brk)) bits |= kEvErr;

@@ -49,7 +49,7 @@ class PosixSerialBackend : public SerialBackend {
   bool isPty_ = false;
   bool hasCounters_ = false;
   bool discardNull_ = false;
-  int32_t inputSize_ = 1024;
+  std::atomic<int32_t> inputSize_{1024};  // also read by the event wait
   SerialTimeouts timeouts_;
 
   std::mutex countersMutex_;

@@ -110,9 +110,9 @@ TEST_F(ComThreadTest, ReceivedBytesAreCountedOnTheMonitorThreadAndLeftInTheQueue
 }
 
 TEST_F(ComThreadTest, DispatchFollowsTheFixedOrder) {
+  std::vector<std::string> calls;  // outlives the port, whose closing still reports signals
   DispatchingPort port;
   port.SetEvents(TComEvents{});
-  std::vector<std::string> calls;
   auto note = [&](const char* what) {
     return [&calls, what](TCustomComPort&) { calls.push_back(what); };
   };

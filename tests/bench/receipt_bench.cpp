@@ -39,17 +39,23 @@ std::string MakeReceipt(int lines) {
   return text;
 }
 
-// The best of several runs, in milliseconds: the least disturbed by other work on the machine.
-double ParseMs(const std::string& text, int runs) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    TReciept reciept;
-    const auto start = std::chrono::steady_clock::now();
-    reciept.LoadFromText(text);
-    const auto stop = std::chrono::steady_clock::now();
-    best = std::min(best, std::chrono::duration<double, std::milli>(stop - start).count());
+double ParseOnceMs(const std::string& text) {
+  TReciept reciept;
+  const auto start = std::chrono::steady_clock::now();
+  reciept.LoadFromText(text);
+  const auto stop = std::chrono::steady_clock::now();
+  return std::chrono::duration<double, std::milli>(stop - start).count();
+}
+
+// The best of several runs, the least disturbed by other work on the machine. The two sizes
+// take turns, so that a busy spell of the machine weighs on both alike.
+void BestOfInterleaved(const std::string& small, const std::string& large, int rounds,
+                       double& smallMs, double& largeMs) {
+  smallMs = largeMs = 1e300;
+  for (int round = 0; round < rounds; ++round) {
+    for (int i = 0; i < 5; ++i) smallMs = std::min(smallMs, ParseOnceMs(small));
+    largeMs = std::min(largeMs, ParseOnceMs(large));
   }
-  return best;
 }
 
 }  // namespace
@@ -59,9 +65,10 @@ int main() {
   const std::string large = MakeReceipt(20000);
   const std::string huge = MakeReceipt(300000);  // about 10 MB
 
-  const double smallMs = ParseMs(small, 30);
-  const double largeMs = ParseMs(large, 10);
-  const double hugeMs = ParseMs(huge, 3);
+  double smallMs = 0;
+  double largeMs = 0;
+  BestOfInterleaved(small, large, 15, smallMs, largeMs);
+  const double hugeMs = std::min(ParseOnceMs(huge), ParseOnceMs(huge));
   const double ratio = largeMs / smallMs;
   std::printf("receipt parse, 2,000 lines (200 voids):     %8.3f ms\n", smallMs);
   std::printf("receipt parse, 20,000 lines (2,000 voids):  %8.3f ms\n", largeMs);

@@ -199,6 +199,8 @@ TEST(LoadFromTextTest, EveryFailureCarriesItsTextsAndTheLine) {
       {" \r\n\t\n", msgRecieptDataError, failed("Empty reciept text", "")},
       {k2025 + "plu,1,2.000,abc,1,X", msgRecieptDataError,
        failed("Add plu failed: Invalid value for price or quantity", "plu,1,2.000,abc,1,X")},
+      {k2026 + "plu,1,2.000,abc,1,X", msgRecieptDataError,
+       failed("Add plu failed: Invalid value for price or quantity", "plu,1,2.000,abc,1,X")},
       {k2026 + "plu,1,x,1,1,X", msgRecieptDataError,
        failed("Add plu failed: Invalid value for price or quantity", "plu,1,x,1,1,X")},
       {k2026 + "plu,1,1,2147483647.0,1,X", msgRecieptDataError,

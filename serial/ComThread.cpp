@@ -63,8 +63,7 @@ bool WaitHandedOver(Shared& s, uint64_t Shared::*counter, uint64_t count) {
 // The port's dispatch is protected; the monitor reaches it through this friend-side helper.
 class TComThreadBody {
  public:
-  static void Run(const std::shared_ptr<Shared>& s, TComEvents mask) {
-    (void)mask;
+  static void Run(const std::shared_ptr<Shared>& s) {
     uint64_t handed = 0;
     for (;;) {
       uint16_t bits = 0;
@@ -127,7 +126,7 @@ TComThread::~TComThread() {
 void TComThread::Start(TComEvents events) {
   shared_->device->StartEvents(events.Bits());
   std::shared_ptr<Shared> s = shared_;
-  thread_ = std::thread([s, events] { TComThreadBody::Run(s, events); });
+  thread_ = std::thread([s] { TComThreadBody::Run(s); });
 }
 
 void TComThread::Stop() {

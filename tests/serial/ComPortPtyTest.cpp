@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "PtyPair.h"
+#include "platform/Clock.h"
 #include "serial/MyCPort.h"
 
 namespace {
@@ -200,4 +201,25 @@ TEST(ComPortPty, MonitorReportsReceivedBytesAndEndsWithClose) {
   EXPECT_GE(got.get(), 1);
   port.ClosePort();
   EXPECT_FALSE(port.EventThreadRunning());
+}
+
+TEST(ComPortPty, TimeoutsPassOnAVirtualClock) {
+  PtyPair pty;
+  platform::VirtualClock clock;
+  platform::ScopedClock useClock(clock);
+  TComPort port;
+  port.SetPort(pty.ComName());
+  port.SetEvents(TComEvents{});
+  port.Timeouts().SetReadInterval(100);
+  port.Timeouts().SetReadTotalConstant(60000);
+  port.OpenPort();
+  char b[4];
+  const auto realStart = std::chrono::steady_clock::now();
+  const int64_t start = clock.NowMs();
+  EXPECT_EQ(port.ReceiveBytes(b, 4), 0);
+  EXPECT_EQ(clock.NowMs() - start, 60000);
+  pty.Write("ab");
+  std::this_thread::sleep_for(20ms);  // let the bytes cross
+  EXPECT_EQ(port.ReceiveBytes(b, 4), 2);
+  EXPECT_LT(MsSince(realStart), 5000);
 }

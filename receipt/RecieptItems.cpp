@@ -1,6 +1,7 @@
 #include "receipt/RecieptUnit.h"
 
 void TItemList::Append(std::unique_ptr<TBaseObject> item) {
+  if (!item) return;
   const int32_t index = item->Index;
   items_.push_back(std::move(item));
   byIndex_.emplace(index, Entry{appended_++, std::prev(items_.end())});

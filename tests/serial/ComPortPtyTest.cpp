@@ -20,6 +20,16 @@ int64_t MsSince(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
+// Waits (up to 5 s) until the host side has `count` bytes waiting.
+bool BytesWaiting(TComPort& port, int32_t count) {
+  const auto end = std::chrono::steady_clock::now() + 5s;
+  while (port.InputQueueCount() < count) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
 template <typename F>
 EComPort Raised(F&& f) {
   try {
@@ -55,7 +65,7 @@ TEST(ComPortPty, ReadTimeoutsOnARealLine) {
   // Initial time-outs: at once, with what is waiting.
   EXPECT_EQ(port.ReceiveBytes(b, 16), 0);
   pty.Write("hey");
-  std::this_thread::sleep_for(20ms);  // let the bytes cross the pseudo-terminal
+  ASSERT_TRUE(BytesWaiting(port, 3));
   EXPECT_EQ(port.ReceiveBytes(b, 16), 3);
 
   // Printer time-outs, silent line: 0 after about 100 ms.
@@ -67,15 +77,18 @@ TEST(ComPortPty, ReadTimeoutsOnARealLine) {
   EXPECT_GE(MsSince(start), 99);
   EXPECT_LT(MsSince(start), 2000);
 
-  // Journal time-outs, three of five bytes: 3, about 100 ms after the third (well before 600).
+  // Three of five bytes, then silence: the read ends 100 ms after the third byte, not at its
+  // total (the journal's 100/100/100 gives 600 ms; a larger total here keeps the two apart on a
+  // busy machine; the exact journal figures run on the virtual clock).
   port.Timeouts().SetReadInterval(100);
-  port.Timeouts().SetReadTotalMultiplier(100);
+  port.Timeouts().SetReadTotalMultiplier(1000);
   port.Timeouts().SetReadTotalConstant(100);
   pty.Write("abc");
+  ASSERT_TRUE(BytesWaiting(port, 3));
   start = std::chrono::steady_clock::now();
   EXPECT_EQ(port.ReceiveBytes(b, 5), 3);
   EXPECT_GE(MsSince(start), 99);
-  EXPECT_LT(MsSince(start), 590);
+  EXPECT_LT(MsSince(start), 4000);
   EXPECT_EQ(std::string(b, 3), "abc");
 }
 
@@ -219,7 +232,7 @@ TEST(ComPortPty, TimeoutsPassOnAVirtualClock) {
   EXPECT_EQ(port.ReceiveBytes(b, 4), 0);
   EXPECT_EQ(clock.NowMs() - start, 60000);
   pty.Write("ab");
-  std::this_thread::sleep_for(20ms);  // let the bytes cross
+  ASSERT_TRUE(BytesWaiting(port, 2));
   EXPECT_EQ(port.ReceiveBytes(b, 4), 2);
   EXPECT_LT(MsSince(realStart), 5000);
 }

@@ -45,7 +45,7 @@ std::string FormatDateTimeDMY(double dateTime) {
   }
   const CivilDate date = FromUnixDays(days - 25569);  // 1899-12-30 is 25569 days before 1970
   const int64_t seconds = ms / 1000;
-  char text[48];
+  char text[96];
   std::snprintf(text, sizeof text, "%02u.%02u.%04lld %02lld:%02lld:%02lld", date.day, date.month,
                 static_cast<long long>(date.year), static_cast<long long>(seconds / 3600),
                 static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));

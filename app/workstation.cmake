@@ -15,16 +15,7 @@ add_library(workstation_core STATIC
 target_include_directories(workstation_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(workstation_core PUBLIC basics platform)
 
-# The app folder is configured before the driver folders, so their presence is told by their
-# lists; the libraries themselves are linked by name.
-set(workstation_needs receipt printer journal serial devsim)
-set(workstation_ready ON)
-foreach(dir ${workstation_needs})
-  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
-    set(workstation_ready OFF)
-  endif()
-endforeach()
-if(workstation_ready)
+if(TARGET receipt AND TARGET printer AND TARGET journal AND TARGET serial AND TARGET devsim)
   add_library(workstation STATIC
     ${CMAKE_CURRENT_LIST_DIR}/CommandRun.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DemoDevice.cpp

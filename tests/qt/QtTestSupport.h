@@ -7,12 +7,14 @@
 #include <functional>
 
 // One QApplication for the whole test program (the offscreen platform is set by the test runner).
+// It is never destroyed: at process exit Qt's own globals may already be gone, and destroying the
+// application after them crashes.
 inline QApplication& TestApp() {
   static int argc = 1;
   static char name[] = "qt_test";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 // Runs the event loop until `done` holds or `limitMs` of real time pass; true when it held. The

@@ -9,6 +9,21 @@ enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum class TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel };
 
+// The result a dialog gives when the button of this kind is pressed.
+inline int ModalResultOf(TMsgDlgBtn button) {
+  switch (button) {
+    case TMsgDlgBtn::mbYes:
+      return mrYes;
+    case TMsgDlgBtn::mbNo:
+      return mrNo;
+    case TMsgDlgBtn::mbOK:
+      return mrOk;
+    case TMsgDlgBtn::mbCancel:
+      return mrCancel;
+  }
+  return mrCancel;
+}
+
 // What TMainForm needs of its window: the controls it reads and sets and the modal boxes it
 // asks. TMainForm holds no widget; the Qt window and the command-line front end each implement
 // this interface.

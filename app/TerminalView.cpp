@@ -5,25 +5,11 @@
 
 namespace {
 
-int ResultOf(TMsgDlgBtn button) {
-  switch (button) {
-    case TMsgDlgBtn::mbYes:
-      return mrYes;
-    case TMsgDlgBtn::mbNo:
-      return mrNo;
-    case TMsgDlgBtn::mbOK:
-      return mrOk;
-    case TMsgDlgBtn::mbCancel:
-      return mrCancel;
-  }
-  return mrCancel;
-}
-
 // The answer of a declined choice: Cancel when offered, else No, else OK.
 int DeclinedChoice(const std::vector<TMsgDlgBtn>& buttons) {
   for (TMsgDlgBtn wanted : {TMsgDlgBtn::mbCancel, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbOK})
     for (TMsgDlgBtn b : buttons)
-      if (b == wanted) return ResultOf(b);
+      if (b == wanted) return ModalResultOf(b);
   return mrCancel;
 }
 
@@ -114,7 +100,7 @@ int TTerminalView::MessageDlgWithCaptions(const std::string& message, TMsgDlgTyp
   if (answer) {
     const auto n = ParseWhole64(TrimText(*answer));
     if (n && *n >= 1 && *n <= static_cast<int64_t>(buttons.size()))
-      return ResultOf(buttons[static_cast<size_t>(*n - 1)]);
+      return ModalResultOf(buttons[static_cast<size_t>(*n - 1)]);
   }
   return DeclinedChoice(buttons);
 }

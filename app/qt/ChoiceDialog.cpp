@@ -33,20 +33,6 @@ QString StandardCaption(TMsgDlgBtn kind) {
   return {};
 }
 
-int ResultOf(TMsgDlgBtn kind) {
-  switch (kind) {
-    case TMsgDlgBtn::mbYes:
-      return mrYes;
-    case TMsgDlgBtn::mbNo:
-      return mrNo;
-    case TMsgDlgBtn::mbOK:
-      return mrOk;
-    case TMsgDlgBtn::mbCancel:
-      return mrCancel;
-  }
-  return mrCancel;
-}
-
 QString TitleOf(TMsgDlgType type) {
   switch (type) {
     case TMsgDlgType::mtWarning:
@@ -138,7 +124,7 @@ void TChoiceDialog::AddButton(TMsgDlgBtn kind) {
   auto* button = new QPushButton(StandardCaption(kind), this);
   // Enter always presses the default button, never merely the focused one.
   button->setAutoDefault(false);
-  const int result = ResultOf(kind);
+  const int result = ModalResultOf(kind);
   connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
   buttons_.push_back(button);
 }

@@ -45,6 +45,12 @@ int64_t PacedQueue::NextDueNs() const {
   return static_cast<int64_t>(due + 0.5);
 }
 
+int64_t PacedQueue::LastDueNs() const {
+  if (segments_.empty()) return INT64_MAX;
+  if (byteNs_ <= 0) return INT64_MIN;
+  return static_cast<int64_t>(lineFreeNs_ + 0.5);
+}
+
 size_t PacedQueue::Size() const {
   size_t n = 0;
   for (const Segment& s : segments_) n += s.bytes.size() - s.taken;

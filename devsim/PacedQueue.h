@@ -27,6 +27,8 @@ class PacedQueue {
   void Unget(std::string_view bytes);
   // When the next byte arrives; INT64_MAX when the queue is empty.
   int64_t NextDueNs() const;
+  // When the last queued byte is due (INT64_MIN when nothing is paced).
+  int64_t LastDueNs() const;
   bool Empty() const { return segments_.empty(); }
   size_t Size() const;
 

@@ -135,12 +135,16 @@ void SimDevice::Run() {
 
 int64_t SimDevice::WaitNs(int64_t nowNs) const {
   int64_t until = nextTickNs_;
-  // Paced bytes are released in small bursts rather than one wake-up per byte.
+  // Paced bytes are released in small bursts rather than one wake-up per byte; the last byte of
+  // what is queued is released on time, so a burst never delays the end of a message.
   int64_t burst = inbox_.ByteNs() > 0 ? static_cast<int64_t>(inbox_.ByteNs() * 8) : 0;
-  if (!inbox_.Empty()) until = std::min(until, inbox_.NextDueNs() + burst);
+  auto wake = [burst](const PacedQueue& q) {
+    return std::min(q.NextDueNs() + burst, q.LastDueNs());
+  };
+  if (!inbox_.Empty()) until = std::min(until, wake(inbox_));
   if (!outbox_.Empty()) {
     int64_t due = outbox_.NextDueNs();
-    if (due > nowNs) until = std::min(until, due + burst);
+    if (due > nowNs) until = std::min(until, wake(outbox_));
     // Due bytes wait for POLLOUT, but a full line must not stop the ticks for long.
   }
   return std::clamp<int64_t>(until - nowNs, 0, 50 * kMs);

@@ -80,7 +80,10 @@ void TReciept::AddDiscount(std::string_view line) {
     discount->DiscType = DiscountTypeOf(Field(line, 3));
     const auto value = ReadDecimal(Field(line, 4));
     if (!value) throw EAbort("Invalid  discount value");
-    discount->DiscValue = value->ToDouble();
+    // A percentage stays as it is; an amount off the subtotal is money like the prices it
+    // reduces, so a receipt in leva gives it in euro too.
+    const bool amount = discount->DiscType == 3 && Header != nullptr;
+    discount->DiscValue = (amount ? ToEuro(*Header, *value) : *value).ToDouble();
     Append(std::move(discount));
   });
 }

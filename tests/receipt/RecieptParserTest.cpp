@@ -48,7 +48,7 @@ TEST(LoadFromTextTest, ReadsATypicalReceiptInJournalOrder) {
   EXPECT_EQ(plu->TaxGrp, 1);
   const auto* discount = ItemsOf<TDiscountObject>(r).at(0);
   EXPECT_EQ(discount->DiscType, 2);
-  EXPECT_EQ(discount->DiscValue, -10.0);  // discounts are never converted
+  EXPECT_EQ(discount->DiscValue, -10.0);  // percentages are never converted
   const auto* line = ItemsOf<TLineObject>(r).at(0);
   EXPECT_EQ(line->Command, "DBWIDTH");
   EXPECT_EQ(line->Line, "WELCOME");
@@ -258,16 +258,23 @@ TEST(LoadFromTextTest, EveryFailureCarriesItsTextsAndTheLine) {
   }
 }
 
+// Percentages are kept as written; an amount off the subtotal is converted like the prices it
+// reduces, so that a refund of a receipt in leva takes off the same value in euro.
 TEST(LoadFromTextTest, DiscountTypesAndValues) {
-  const TReciept r =
-      Parsed(k2025 + "plu,1,1,1,1,A\nmod,1,PRC,5\nmod,1,st_prc,-10.00\nmod,1,St_Abs,2.50");
-  const auto discounts = ItemsOf<TDiscountObject>(r);
-  ASSERT_EQ(discounts.size(), 3u);
-  EXPECT_EQ(discounts[0]->DiscType, 1);
-  EXPECT_EQ(discounts[1]->DiscType, 2);
-  EXPECT_EQ(discounts[1]->DiscValue, -10.0);
-  EXPECT_EQ(discounts[2]->DiscType, 3);
-  EXPECT_EQ(discounts[2]->DiscValue, 2.5);
+  const std::string discounts =
+      "plu,1,1,1,1,A\nmod,1,PRC,5\nmod,1,st_prc,-10.00\nmod,1,St_Abs,-2.50";
+  for (const auto& [header, amount] :
+       {std::pair{k2025, -1.28}, std::pair{k2026, -2.50}}) {  // 2.50 / 1.95583 = 1.278...
+    const TReciept r = Parsed(header + discounts);
+    const auto items = ItemsOf<TDiscountObject>(r);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]->DiscType, 1);
+    EXPECT_EQ(items[0]->DiscValue, 5.0);
+    EXPECT_EQ(items[1]->DiscType, 2);
+    EXPECT_EQ(items[1]->DiscValue, -10.0);
+    EXPECT_EQ(items[2]->DiscType, 3);
+    EXPECT_EQ(items[2]->DiscValue, amount) << header;
+  }
 }
 
 }  // namespace

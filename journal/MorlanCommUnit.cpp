@@ -24,6 +24,8 @@ constexpr size_t kMaxUnlockAnswer = 4096;
 constexpr int32_t kReadInterval = 100;
 constexpr int32_t kReadMultiplier = 100;
 constexpr int32_t kReadConstant = 100;
+// A frame that has begun gets twice its line time plus this for the rest of its bytes.
+constexpr int64_t kFrameMarginMs = 500;
 
 int64_t Now() {
   return platform::CurrentClock().NowMs();
@@ -32,14 +34,19 @@ void Sleep(int64_t ms) {
   platform::CurrentClock().SleepMs(ms);
 }
 
-TBaudRate SpeedOf(int speedIndex) {
+struct Speed {
+  TBaudRate rate;
+  int baud;
+};
+
+Speed SpeedOf(int speedIndex) {
   switch (speedIndex) {
     case 0:
-      return br9600;
+      return {br9600, 9600};
     case 1:
-      return br19200;
+      return {br19200, 19200};
     default:
-      return br115200;
+      return {br115200, 115200};
   }
 }
 
@@ -69,7 +76,9 @@ bool TMorlanComm::Open(int portNumber, int speedIndex) {
   LastErrorText.clear();
   try {
     if (port_->Connected()) port_->ClosePort();
-    port_->SetBaudRate(SpeedOf(speedIndex));
+    Speed speed = SpeedOf(speedIndex);
+    baud_ = speed.baud;
+    port_->SetBaudRate(speed.rate);
     port_->SetDataBits(dbEight);
     port_->SetStopBits(sbOneStopBit);
     port_->Parity().SetBits(prNone);
@@ -192,6 +201,15 @@ std::string TMorlanComm::ReadBytes(size_t count, int64_t deadlineMs) {
   return bytes;
 }
 
+// The limit bounds the wait for a frame to begin. A frame that has begun is read to its end as
+// long as its bytes keep coming at about the line's speed, even past the limit, so a late answer
+// is not lost; a device that trickles its bytes still cannot hold the link for long.
+int64_t TMorlanComm::RestDeadline(int64_t deadlineMs, size_t bytes) const {
+  int64_t lineMs = static_cast<int64_t>((bytes * 10 * 1000 + static_cast<size_t>(baud_) - 1) /
+                                        static_cast<size_t>(baud_));
+  return std::max(deadlineMs, Now() + 2 * lineMs + kFrameMarginMs);
+}
+
 int TMorlanComm::ReceiveFrame(int64_t limitMs, int& number, char& type, std::string& data) {
   int64_t start = Now();
   int64_t deadline = start + limitMs;
@@ -210,6 +228,7 @@ int TMorlanComm::ReceiveFrame(int64_t limitMs, int& number, char& type, std::str
       if (Now() - start >= limitMs) throw ECmdException(leNoResponse, "Timeout! (Read SYNC)");
       if (got != 1) Sleep(10);
     }
+    deadline = RestDeadline(deadline, 5);
     std::string header = byte + ReadBytes(5, deadline);
     if (header.size() < 6)
       throw ECmdException(leInvalidResponse,
@@ -224,6 +243,7 @@ int TMorlanComm::ReceiveFrame(int64_t limitMs, int& number, char& type, std::str
       throw ECmdException(leInvalidResponse, "Invalid TYPE [" + header + "]");
     if (length < 0 || length > 65535)
       throw ECmdException(leInvalidResponse, "Invalid LEN [" + header + "]");
+    deadline = RestDeadline(deadline, static_cast<size_t>(length) + 4);
     std::string body = ReadBytes(static_cast<size_t>(length), deadline);
     ReceivedTrace += body;
     if (body.size() < static_cast<size_t>(length))

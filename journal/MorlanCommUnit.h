@@ -13,7 +13,8 @@ namespace journal {
 
 // The framed link to the fiscal device's journal service over a serial port. Each operation
 // returns a boolean; a failure leaves one English line per failed step in LastErrorText. Nothing
-// is raised to the caller, and every exchange ends within its time limit whatever the device does.
+// is raised to the caller, and every exchange ends within its time limit (and the line time of a
+// frame begun before it) whatever the device does.
 class TMorlanComm {
  public:
   // Upload data goes out in packets of this size.
@@ -45,8 +46,8 @@ class TMorlanComm {
   // --- the exchange layer ---
   // Writes one frame numbered Sequence; raises ECmdException on a short write.
   void SendFrame(char type, const std::string& data);
-  // Reads one frame, giving up once limitMs have passed; returns 0 or an error code (whose line
-  // has been added).
+  // Reads one frame, giving up when none has begun within limitMs; returns 0 or an error code
+  // (whose line has been added).
   int ReceiveFrame(int64_t limitMs, int& number, char& type, std::string& data);
   // Sends one frame and waits for its answer, repeating it as the device asks, within
   // ExchangeTimeout (60 s once the device reported busy).
@@ -65,10 +66,13 @@ class TMorlanComm {
   void ReadUnlockAnswer(std::string& answer);
   // Reads count bytes; stops early when the line falls silent or the deadline passes.
   std::string ReadBytes(size_t count, int64_t deadlineMs);
+  // The deadline for the next `bytes` of a frame that has begun.
+  int64_t RestDeadline(int64_t deadlineMs, size_t bytes) const;
   void WritePart(const char* name, const std::string& bytes);
   void Purge();
 
   std::unique_ptr<TComPort> port_;
+  int baud_ = 115200;
 };
 
 }  // namespace journal

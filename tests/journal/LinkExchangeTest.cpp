@@ -27,6 +27,7 @@ class LinkTest : public ::testing::Test {
     return link.ExecuteCommand(command, data);
   }
   int64_t Elapsed() { return dev.Now() - start; }
+  int Sequence() const { return link.Sequence; }
   std::vector<std::string> Lines() { return journal::SplitLines(link.LastErrorText); }
 
   MemoryJournalDevice dev;
@@ -180,6 +181,36 @@ TEST_F(LinkTest, WrongFrameNumberDetailNamesBothNumbers) {
   EXPECT_EQ(Lines().front(), "Device respond with wrong frame. [R][2/1]");
   EXPECT_EQ(Lines().back(), "Communication error. [CMD:ping]Send command Fail");
   EXPECT_LT(Elapsed(), 2400);
+}
+
+// The device's answer frame begins just inside the exchange's 2 s and its bytes keep coming.
+TEST_F(LinkTest, AFrameThatBeginsInTimeIsReadToItsEnd) {
+  struct Case {
+    std::string data;
+    int64_t gapMs;  // between the answer's data bytes
+    bool ok;
+    int64_t maxMs;  // the exchange ends by then
+  };
+  for (const Case& c : std::vector<Case>{
+           {"PONG 111\r\n", 10, true, 2400},
+           // A device that trickles a long frame cannot hold the link for long.
+           {std::string(3000, 'x'), 90, false, 3500},
+       }) {
+    SCOPED_TRACE(c.gapMs);
+    std::string frame = devsim::EncodeJournalFrame(Sequence() + 1, 'S', c.data);
+    auto seen = std::make_shared<size_t>(0);
+    dev.line->SetResponder([seen, frame, c](platform::MemorySerialLine& l, const std::string& w) {
+      *seen += w.size();
+      if (*seen < 2 + 6 + 8 + 4) return;
+      l.FeedAfter(1950, frame.substr(0, 8));
+      for (size_t i = 8; i < frame.size(); ++i)
+        l.FeedAfter(1950 + c.gapMs * static_cast<int64_t>(i - 7), frame.substr(i, 1));
+    });
+    std::string data;
+    EXPECT_EQ(Run("ping 111", data), c.ok) << link.LastErrorText;
+    EXPECT_EQ(data, c.ok ? c.data : "");
+    EXPECT_LT(Elapsed(), c.maxMs);
+  }
 }
 
 TEST_F(LinkTest, CommandWithUploadNeedsOBeforeThePackets) {

@@ -147,7 +147,9 @@ int64_t SimDevice::WaitNs(int64_t nowNs) const {
     if (due > nowNs) until = std::min(until, wake(outbox_));
     // Due bytes wait for POLLOUT, but a full line must not stop the ticks for long.
   }
-  return std::clamp<int64_t>(until - nowNs, 0, 50 * kMs);
+  // Bytes that were paced when pacing was switched off are due at INT64_MIN: no wait at all.
+  if (until <= nowNs) return 0;
+  return std::min<int64_t>(until - nowNs, 50 * kMs);
 }
 
 void SimDevice::ReadFromHost(int64_t nowNs) {

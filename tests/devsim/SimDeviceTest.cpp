@@ -92,6 +92,11 @@ TEST(SimDevice, PacedAnswersStillArriveWhole) {
   device.SetPaced(false);
   host.Write("z");
   EXPECT_EQ(host.Read(1), "Z");
+  // Pacing switched off while paced bytes are still on their way: they arrive at once.
+  device.SetPaced(true);
+  host.Write(std::string(2000, 'p'));
+  device.SetPaced(false);
+  EXPECT_EQ(host.Read(2000), std::string(2000, 'P'));
 }
 
 TEST(SimDevice, VanishedDeviceHangsUpTheHostsLine) {

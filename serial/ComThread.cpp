@@ -64,14 +64,11 @@ bool WaitHandedOver(Shared& s, uint64_t Shared::*counter, uint64_t count) {
 class TComThreadBody {
  public:
   static void Run(const std::shared_ptr<Shared>& s) {
-    uint64_t handed = 0;
-    for (;;) {
-      uint16_t bits = 0;
-      if (s->device->WaitEvents(&bits) != 0) break;
-      const TComEvents events = TComEvents::FromBits(bits);
-      s->lastEvents = events.Bits();
-      if (events.Empty()) continue;
-      if (!Dispatch(s, events, handed)) break;
+    // Whatever escapes the loop (a failing hand-over hook included) ends the monitor silently;
+    // the port stays open and its closing still works.
+    try {
+      Loop(s);
+    } catch (...) {
     }
     // The queues are not purged here: a monitor that ends because its dispatch failed leaves
     // the port open, and the owner's unread bytes must stay where they are. A closing port
@@ -80,28 +77,53 @@ class TComThreadBody {
   }
 
  private:
+  static void Loop(const std::shared_ptr<Shared>& s) {
+    uint64_t handed = 0;
+    for (;;) {
+      uint16_t bits = 0;
+      if (s->device->WaitEvents(&bits) != 0) return;
+      const TComEvents events = TComEvents::FromBits(bits);
+      s->lastEvents = events.Bits();
+      if (events.Empty()) continue;
+      if (!Dispatch(s, events, handed)) return;
+    }
+  }
+
+  static bool Running(Shared& s) {
+    std::lock_guard<std::mutex> lock(s.m);
+    return !s.cancelled;
+  }
+
+  // The events of the set in the fixed order, until the monitor is stopped: a callback that
+  // closes (or reopens) the port ends the dispatch of this set there.
+  static void DispatchWhileRunning(const std::shared_ptr<Shared>& s, TComEvents events) {
+    for (TComEvent e : TCustomComPort::kDispatchOrder) {
+      if (!events.Contains(e)) continue;
+      if (!Running(*s)) return;
+      s->port->DispatchEvent(e);
+    }
+  }
+
   static bool Dispatch(const std::shared_ptr<Shared>& s, TComEvents events, uint64_t& handed) {
     TCustomComPort& port = *s->port;
     TMainThreadDispatch hand = port.SyncMethod() == smNone ? nullptr : port.MainThreadDispatch();
     if (!hand) {
       try {
-        port.DispatchEvents(events);
+        DispatchWhileRunning(s, events);
         return true;
       } catch (...) {
         return false;
       }
     }
     if (port.SyncMethod() == smThreadSync) {
-      std::function<void()> work = [&port, events] { port.DispatchEvents(events); };
+      std::function<void()> work = [s, events] { DispatchWhileRunning(s, events); };
       hand([s, work] { RunHandedOver(s, work, true); });
       return WaitHandedOver(*s, &Shared::finished, ++handed);
     }
     // smWindowSync: one message per event present; the handler releases the monitor at once and
     // acts only while the port is connected. A failure there is the handler's own, not the
     // monitor's.
-    static const TComEvent kOrder[] = {evError, evRxChar, evTxEmpty, evBreak, evRing,
-                                       evCTS,   evDSR,    evRxFlag,  evRLSD,  evRx80Full};
-    for (TComEvent e : kOrder) {
+    for (TComEvent e : TCustomComPort::kDispatchOrder) {
       if (!events.Contains(e)) continue;
       std::function<void()> work = [&port, e] {
         if (port.Connected()) port.DispatchEvent(e);

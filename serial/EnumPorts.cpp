@@ -38,12 +38,15 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// The port directory's links whose targets exist, by number.
+// The port directory's links whose targets exist, by number. Only an entry spelt as opening
+// looks it up ("com7") counts: any other spelling ("COM7") would list a name that opens another
+// device.
 void ListPortDirectory(const std::string& dir, std::vector<std::string>& items) {
   std::vector<std::pair<int, std::string>> found;
   for (const std::string& name : DirectoryEntries(dir)) {
     const int number = platform::PortNumberOfName(name);
-    if (number > 0 && Exists(dir + "/" + name)) found.emplace_back(number, Upper(name));
+    if (number > 0 && name == "com" + std::to_string(number) && Exists(dir + "/" + name))
+      found.emplace_back(number, Upper(name));
   }
   std::sort(found.begin(), found.end());
   for (auto& f : found) items.push_back(std::move(f.second));

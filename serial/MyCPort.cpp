@@ -265,7 +265,9 @@ void TCustomComPort::ApplyQueueSizes() {
 void TCustomComPort::ApplyLineSettings() {
   if (!connected_) return;
   platform::SerialLineSettings s;
-  s.baudRate = baudRate_ == brCustom ? customBaudRate_ : kBaudRates[baudRate_];
+  s.baudRate = baudRate_ == brCustom   ? customBaudRate_
+               : baudRate_ <= br256000 ? kBaudRates[baudRate_]
+                                       : kBaudRates[br9600];
   s.dataBits = 5 + dataBits_;
   s.stopBits = stopBits_;
   s.parity = parity_->Bits();
@@ -393,9 +395,7 @@ void TCustomComPort::StopMonitor() {
 }
 
 void TCustomComPort::DispatchEvents(TComEvents events) {
-  static const TComEvent kOrder[] = {evError, evRxChar, evTxEmpty, evBreak, evRing,
-                                     evCTS,   evDSR,    evRxFlag,  evRLSD,  evRx80Full};
-  for (TComEvent e : kOrder) {
+  for (TComEvent e : kDispatchOrder) {
     if (events.Contains(e)) DispatchEvent(e);
   }
 }

@@ -406,6 +406,10 @@ class TCustomComPort {
   virtual void ApplyTimeoutSettings();
   virtual void ApplyQueueSizes();
 
+  // The fixed order in which the events of one received set are acted on.
+  static constexpr TComEvent kDispatchOrder[] = {evError, evRxChar, evTxEmpty, evBreak, evRing,
+                                                 evCTS,   evDSR,    evRxFlag,  evRLSD,  evRx80Full};
+
   // Ends pending transfers at once (inside ClosePort); failures are ignored there.
   void AbortPending();
   // Performs the action of every event of the set, in the fixed dispatch order.

@@ -225,3 +225,35 @@ TEST_F(ComThreadTest, ClosingFromInsideAMonitorCallback) {
   port.OpenPort();  // and it opens again
   EXPECT_TRUE(port.Connected());
 }
+
+TEST_F(ComThreadTest, ClosingFromACallbackEndsTheDispatchOfThatSet) {
+  MainThreadQueue mainThread;
+  TComPort port;
+  port.SetMainThreadDispatch(mainThread.Hook());
+  std::atomic<int> breaks{0};
+  port.SetOnError([](TCustomComPort& p, TComErrors) { p.ClosePort(); });
+  port.SetOnBreak([&](TCustomComPort&) { ++breaks; });
+  port.OpenPort();
+  line_->RaiseLineErrors(platform::kLineBreak);  // one set: evError, then evBreak
+  ASSERT_TRUE(mainThread.RunUntil([&] { return !port.Connected(); }));
+  mainThread.RunAll();
+  EXPECT_EQ(breaks, 0);  // no callback of a port already closed
+}
+
+TEST_F(ComThreadTest, FailingMainThreadHookEndsTheMonitorSilently) {
+  TComPort port;
+  std::promise<void> tried;
+  auto triedFuture = tried.get_future();
+  std::atomic<bool> once{false};
+  port.SetMainThreadDispatch([&](std::function<void()>) {
+    if (!once.exchange(true)) tried.set_value();
+    throw std::runtime_error("no main thread");
+  });
+  port.OpenPort();
+  line_->Feed("ab");
+  ASSERT_EQ(triedFuture.wait_for(10s), std::future_status::ready);
+  char b[4];
+  EXPECT_EQ(port.ReceiveBytes(b, 4), 2);  // the port stays open, the bytes are the owner's
+  EXPECT_NO_THROW(port.ClosePort());
+  EXPECT_FALSE(port.EventThreadRunning());
+}

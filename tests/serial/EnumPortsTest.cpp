@@ -55,6 +55,7 @@ TEST(ListSerialPorts, PortDirectoryFirstThenPresentDevices) {
   m.PortLink("com3", true);
   m.PortLink("com4", false);  // target missing
   m.PortLink("lpt1", true);   // not a COM name
+  m.PortLink("COM5", true);   // opening looks for "com5": not this entry
   std::vector<std::string> items = {"COM1"};
   ListSerialPorts(items, m.Roots());
   const std::vector<std::string> expected = {"COM1", "COM3", "COM12", "COM1", "COM34", "COM65"};

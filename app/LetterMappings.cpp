@@ -3,8 +3,9 @@
 char TaxGroupLetter(int32_t taxGrp) {
   const int64_t code = static_cast<int64_t>(taxGrp) + 191;
   // Outside one byte the letter would wrap around onto a valid group; send a byte that the
-  // driver refuses instead, so the refund stops rather than printing a wrong tax group.
-  if (code < 1 || code > 255) return '\0';
+  // driver refuses instead, so the refund stops rather than printing a wrong tax group. It is a
+  // printable one, as the log line of the article quotes it.
+  if (code < 1 || code > 255) return '?';
   return static_cast<char>(static_cast<unsigned char>(code));
 }
 

@@ -16,7 +16,7 @@ TEST(LetterMappings, TaxGroupsPayTypesAndYesNo) {
   for (int g = 1; g <= 8; ++g) EXPECT_EQ(TaxGroupLetter(g), groups[g - 1]) << g;
   EXPECT_EQ(static_cast<unsigned char>(TaxGroupLetter(50)), 241);  // refused by the driver
   // Groups whose code would wrap past one byte onto a real group give a refused byte instead.
-  for (int g : {257, 256 + 1, -191, -1000, 2147483647}) EXPECT_EQ(TaxGroupLetter(g), '\0') << g;
+  for (int g : {257, 256 + 1, -191, -1000, 2147483647}) EXPECT_EQ(TaxGroupLetter(g), '?') << g;
 
   const std::pair<int, char> pays[] = {
       {1, 'P'}, {2, 'N'},  {3, 'C'},  {4, 'D'},  {5, 'I'}, {6, 'J'},  {7, 'K'},         {8, 'L'},

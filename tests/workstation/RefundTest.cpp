@@ -233,4 +233,19 @@ TEST_F(RefundTest, ARetryAfterThePrinterWentSilentCompletesOnce) {
   }
 }
 
+// A tax group that no letter stands for stops the refund at that article; the log line quotes
+// the refused letter as text.
+TEST_F(RefundTest, AnArticleWithoutATaxLetterStopsTheRefund) {
+  journal_->AddReceipt(700, "RECEIPT 700",
+                       "r_fiscal,2026-03-01T10:00:00,700\r\nheader,1,1,Op@DT000001-0001-0000700\r\n"
+                       "plu,1,1.000,1.00,300,Odd\r\npt,0,1.00,1.00000,EUR,0,0.00\r\n");
+  Start();
+  Refund("700", mrNo);
+  ASSERT_EQ(view_.errors.size(), 1u);
+  EXPECT_EQ(form_->LastResult(), TActionResult::arFailed);
+  EXPECT_TRUE(LogHasInOrder({"Add plu: Numb: \"Odd\", Name: \"\", TaxGrp: \"?\", Price: \"1.00\"",
+                             "[ERROR]Do strono failed:  Print plu failed: "}));
+  EXPECT_EQ(Log().find('\0'), std::string::npos);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "FormFixture.h"
 #include "app/StrResUnit.h"
+#include "devsim/PrinterSim.h"
 #include "platform/Cp1251.h"
 #include "receipt/RecieptUnit.h"
 
@@ -142,6 +143,44 @@ TEST_F(SearchTest, PortNamesGiveTheJournalPort) {
     EXPECT_EQ(view_.errors[0], msgError + "\r" + msgConnectError + " " + name);
     EXPECT_TRUE(LogHasInOrder({logged}));
   }
+}
+
+// The "Тест" button: the printer's identity in the information box and the status bar, or the
+// failure reported.
+class PrinterTestTest : public FormFixture {
+ protected:
+  void AddSides(devsim::SimDevice& device) override {
+    printer_ = std::make_shared<devsim::PrinterSim>();
+    printer_->SetDiagnosticAnswer("TESTPRN,2.00 01FEB26 0900,0000,00000000,DT000042,50999999");
+    device.AddSide(printer_);
+  }
+  std::shared_ptr<devsim::PrinterSim> printer_;
+};
+
+TEST_F(PrinterTestTest, ShowsTheIdentityOrReportsTheSilence) {
+  TMainForm& form = Start();
+  CurrentPrn = {};
+  form.btnTestPrnClick();
+  EXPECT_EQ(form.LastResult(), TActionResult::arDone);
+  EXPECT_TRUE(view_.errors.empty()) << (view_.errors.empty() ? "" : view_.errors[0]);
+  EXPECT_EQ(CurrentPrn.DeviceName, "TESTPRN");
+  EXPECT_EQ(CurrentPrn.SerialNo, "DT000042");
+  EXPECT_EQ(view_.infos, std::vector<std::string>{msgConnectOk + "\rTESTPRN/DT000042\r" +
+                                                  msgComPort + ": COM12"});
+  EXPECT_EQ(view_.status[2], "TESTPRN DT000042");
+  EXPECT_EQ(view_.waitDepth, 0);
+
+  // A silent printer: the operator sees the communication error with the port, the log the
+  // driver's reason; the identity of the last good test stays.
+  printer_->InjectFault(devsim::PrinterFault::kSilence, -1);
+  view_.infos.clear();
+  form.btnTestPrnClick();
+  EXPECT_EQ(form.LastResult(), TActionResult::arFailed);
+  EXPECT_TRUE(view_.infos.empty());
+  EXPECT_EQ(view_.errors, std::vector<std::string>{msgError + "\r" + msgCommError + " COM12"});
+  EXPECT_EQ(view_.status[2], "TESTPRN DT000042");
+  EXPECT_EQ(view_.waitDepth, 0);
+  EXPECT_TRUE(LogHasInOrder({"[ERROR]Get printer info failed:  Fiscal printer does not respond."}));
 }
 
 }  // namespace

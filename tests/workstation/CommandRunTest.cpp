@@ -5,22 +5,11 @@
 #include <cstdio>
 
 #include "FormFixture.h"
+#include "TempStreams.h"
 #include "app/CommandRun.h"
 #include "app/StornoMain.h"
 
 namespace {
-
-struct Streams {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> out{std::tmpfile(), &std::fclose};
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> err{std::tmpfile(), &std::fclose};
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in{std::tmpfile(), &std::fclose};
-  static std::string Contents(std::FILE* f) {
-    std::rewind(f);
-    std::string text;
-    for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) text += static_cast<char>(c);
-    return text;
-  }
-};
 
 class CommandRunTest : public FormFixture {
  protected:

@@ -3,29 +3,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "TempStreams.h"
 #include "app/TerminalView.h"
 #include "platform/Cp1251.h"
 
 namespace {
 
 using platform::Cp;
-
-struct Streams {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> out{std::tmpfile(), &std::fclose};
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> err{std::tmpfile(), &std::fclose};
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in{std::tmpfile(), &std::fclose};
-
-  static std::string Contents(std::FILE* f) {
-    std::rewind(f);
-    std::string text;
-    for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) text += static_cast<char>(c);
-    return text;
-  }
-  void Input(const std::string& text) {
-    std::fputs(text.c_str(), in.get());
-    std::rewind(in.get());
-  }
-};
 
 const std::vector<TMsgDlgBtn> kReasonButtons = {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo,
                                                 TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel};

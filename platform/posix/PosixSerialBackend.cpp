@@ -270,7 +270,11 @@ int PosixSerialBackend::Read(void* buffer, int32_t count, int32_t* done) {
       const size_t kept = discardNull_ ? DropNulls(p + got, static_cast<size_t>(n)) : n;
       got += static_cast<int32_t>(kept);
       *done = got;
-      if (kept > 0) rule.BytesArrived(CurrentClock().NowMs());
+      if (kept > 0) {
+        rule.BytesArrived(CurrentClock().NowMs());
+      } else if (rule.WaitMs(CurrentClock().NowMs()) == 0) {
+        break;  // only dropped NUL bytes keep coming: the time-outs still end the read
+      }
       continue;
     }
     if (n == 0) return EIO;  // end of file on a tty: the line hung up

@@ -236,3 +236,37 @@ TEST(ComPortPty, TimeoutsPassOnAVirtualClock) {
   EXPECT_EQ(port.ReceiveBytes(b, 4), 2);
   EXPECT_LT(MsSince(realStart), 5000);
 }
+
+namespace {
+
+// Moves one millisecond each time it is read.
+class TickingClock : public platform::Clock {
+ public:
+  int64_t NowMs() override { return ++now_; }
+  void SleepMs(int64_t ms) override { now_ += ms; }
+
+ private:
+  int64_t now_ = 0;
+};
+
+}  // namespace
+
+TEST(ComPortPty, DroppedNullBytesDoNotOutlastTheReadTimeout) {
+  PtyPair pty;
+  TComPort port;
+  port.SetPort(pty.ComName());
+  port.SetEvents(TComEvents{});
+  port.SetDiscardNull(true);
+  port.Timeouts().SetReadInterval(0);
+  port.Timeouts().SetReadTotalConstant(100);
+  port.OpenPort();
+  pty.Write(std::string(3000, '\0'));
+  ASSERT_TRUE(BytesWaiting(port, 3000));
+
+  TickingClock clock;
+  platform::ScopedClock useClock(clock);
+  char b[4];
+  EXPECT_EQ(port.ReceiveBytes(b, 4), 0);
+  EXPECT_LT(clock.NowMs(), 400);
+  EXPECT_GT(port.InputQueueCount(), 0);  // the read ended at its time-out, not at the last NUL
+}

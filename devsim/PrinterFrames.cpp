@@ -42,8 +42,11 @@ std::optional<PrinterRequest> TakePrinterRequest(std::string& pending) {
     pending.erase(0, start);
     auto post = pending.find('\x05');
     if (post == std::string::npos || pending.size() < post + 6) {
-      if (pending.size() > 1024) pending.erase(0, 1);  // never grow without end on noise
-      return std::nullopt;
+      if (pending.size() <= 1024) return std::nullopt;
+      // Noise: drop this preamble and look for the next one, so the buffer never grows
+      // without end, however many preambles the noise holds.
+      pending.erase(0, 1);
+      continue;
     }
     std::string frame = pending.substr(0, post + 6);
     pending.erase(0, post + 6);

@@ -21,7 +21,13 @@ void Pause(int64_t ms) {
 }  // namespace
 
 TRS32Device::TRS32Device() : ComPort(std::make_unique<TComPort>()) {
-  std::mt19937 random(static_cast<uint32_t>(NowMs()) ^ std::random_device{}());
+  auto seed = static_cast<uint32_t>(NowMs());
+  try {
+    seed ^= std::random_device{}();
+  } catch (...) {
+    // No entropy source on this machine: the clock alone seeds the start value.
+  }
+  std::mt19937 random(seed);
   Sequence = static_cast<uint8_t>(std::uniform_int_distribution<int>(32, 79)(random));
 }
 

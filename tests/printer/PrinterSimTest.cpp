@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "PrinterSimFixture.h"
+#include "devsim/PrinterFrames.h"
 #include "platform/Cp1251.h"
+#include "printer/FrameCodec.h"
 #include "printer/StatusBits.h"
 
 using namespace printer;
@@ -198,4 +200,26 @@ TEST_F(PrinterSimTest, FarEndDisappearingIsAFailureNotACrash) {
   EXPECT_FALSE(dev.CancelOpenReceipts());
   dev.Disconnect();
   EXPECT_FALSE(dev.IsConnected());
+}
+
+TEST(PrinterSimFrames, NoiseFullOfPreamblesDoesNotPileUp) {
+  std::string pending;
+  for (int chunk = 0; chunk < 200; ++chunk) {
+    pending += std::string(64, '\x01') + "noise";
+    EXPECT_FALSE(devsim::TakePrinterRequest(pending));
+  }
+  EXPECT_LE(pending.size(), 1100u);
+  // The noise left over spoils the next frame (the printer answers NAK); the host's repeat of it
+  // comes through.
+  const std::string frame = BuildRequestFrame(0x24, 0x4A, "W");
+  pending += frame;
+  auto spoiled = devsim::TakePrinterRequest(pending);
+  ASSERT_TRUE(spoiled);
+  EXPECT_TRUE(spoiled->broken);
+  pending += frame;
+  auto request = devsim::TakePrinterRequest(pending);
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->cmd, 0x4A);
+  EXPECT_EQ(request->data, "W");
+  EXPECT_FALSE(request->broken);
 }

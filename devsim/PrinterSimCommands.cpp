@@ -49,8 +49,8 @@ std::string Money(int64_t h) {
 // The printer's text entities and style marks, as the paper shows them.
 std::string PaperText(const std::string& text) {
   static const std::pair<const char*, const char*> entities[] = {
-      {"^xd;", "\r"}, {"^xa;", "\n"}, {"^x2c;", ","}, {"^lt;", "<"}, {"^gt;", ">"},
-      {"^amp;", "&"}, {"^#2;", ""},   {"^#3;", ""},   {"^#4;", ""},  {"^#5;", ""}};
+      {"^xd;", "\r"}, {"^xa;", "\n"}, {"^x9;", "\t"}, {"^x2c;", ","}, {"^lt;", "<"}, {"^gt;", ">"},
+      {"^amp;", "&"}, {"^#2;", ""},   {"^#3;", ""},   {"^#4;", ""},   {"^#5;", ""}};
   std::string out;
   for (size_t i = 0; i < text.size();) {
     bool replaced = false;

@@ -15,6 +15,11 @@ std::string EscapeText(const std::string& text) {
       case '\n':
         out += "^xa;";
         break;
+      case '\t':
+        // TAB separates the fields of a request: one inside a text would move the fields after
+        // it (an article's tax group, price or quantity), so it goes as its hex entity too.
+        out += "^x9;";
+        break;
       case ',':
         out += "^x2c;";
         break;

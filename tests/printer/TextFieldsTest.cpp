@@ -5,8 +5,9 @@
 
 using namespace printer;
 
-TEST(TextFields, EscapeTextReplacesTheSixCharacters) {
+TEST(TextFields, EscapeTextReplacesTheSixCharactersAndTab) {
   EXPECT_EQ(EscapeText("a\r\nb,<c>&^d"), "a^xd;^xa;b^x2c;^lt;c^gt;^amp;^d");
+  EXPECT_EQ(EscapeText("Name\t\xC1"), "Name^x9;\xC1");  // no field separator slips through
   EXPECT_EQ(EscapeText("&amp;"), "^amp;amp;");
 }
 

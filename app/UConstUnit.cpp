@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -26,7 +27,10 @@ bool ReadBool(const std::string& path, const char* section, const char* key, boo
   if (text.empty()) return defaultValue;
   const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   const char* digits = text.c_str() + (hex ? 2 : 0);
-  if (*digits == ' ' || *digits == '\t') return defaultValue;
+  // Only digits may follow "0x": the number reader would also take blanks, a sign or a second "0x".
+  if (hex ? text.find_first_not_of("0123456789abcdefABCDEF", 2) != std::string::npos
+          : std::isspace(static_cast<unsigned char>(*digits)))
+    return defaultValue;
   char* end = nullptr;
   errno = 0;
   const long long value = std::strtoll(digits, &end, hex ? 16 : 10);

@@ -65,6 +65,13 @@ size_t DecodeUtf8(std::string_view s, size_t i, int64_t& cp) {
     }
     value = (value << 6) | (b & 0x3F);
   }
+  // An over-long form (C0 80 for NUL, E0 80 AF for "/") is malformed, so that no byte passes in a
+  // disguise that a check of the UTF-8 text would miss.
+  constexpr int64_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kSmallest[len]) {
+    cp = -1;
+    return 1;
+  }
   cp = value;
   return len;
 }

@@ -11,7 +11,8 @@ std::string ReadProfileString(const std::string& path, const std::string& sectio
                               const std::string& key, const std::string& defaultValue);
 
 // Writes one key, keeping every other line of the file as it was; creates the file and the
-// section when missing. Returns false when the file could not be written.
+// section when missing. Returns false, changing nothing, when the file could not be read or
+// written, or when the section, key or value holds a line break.
 bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
                         const std::string& value);
 

@@ -25,7 +25,9 @@ bool ReadElfSection(const std::string& path, const char* wanted, std::string& co
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   in.seekg(0, std::ios::end);
-  const auto fileSize = static_cast<uint64_t>(in.tellg());
+  const std::streamoff end = in.tellg();
+  if (end < 0) return false;
+  const auto fileSize = static_cast<uint64_t>(end);
   Elf64_Ehdr eh{};
   if (!ReadAt(in, 0, &eh, sizeof eh)) return false;
   if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64)

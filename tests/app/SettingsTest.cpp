@@ -21,8 +21,9 @@ TEST(Settings, CashDrawerFlagIsReadAsAnInteger) {
   struct Case {
     const char* text;
     bool on;
-  } cases[] = {{"1", true},  {"0x10", true}, {"0X0", false},  {"-3", true}, {"yes", false},
-               {"0", false}, {"", false},    {"1abc", false}, {"0x", false}};
+  } cases[] = {{"1", true},    {"0x10", true},  {"0X0", false},   {"-3", true},
+               {"yes", false}, {"0", false},    {"", false},      {"1abc", false},
+               {"0x", false},  {"0x-5", false}, {"0x0x5", false}, {"0x 5", false}};
   TempDir dir;
   const std::string ini = dir.File("storno.ini");
   for (const auto& c : cases) {

@@ -35,4 +35,10 @@ TEST(Cp1251, CharactersWithoutCp1251FormBecomeQuestionMarks) {
   EXPECT_EQ(Utf8ToCp1251("😀"), "?");
   EXPECT_EQ(Utf8ToCp1251("\xFF\xC3"), "??");    // malformed UTF-8
   EXPECT_EQ(Utf8ToCp1251("x\xE2\x82"), "x??");  // cut-off sequence
+  // Over-long forms of NUL, "/" and "1" are malformed, never the byte they spell.
+  EXPECT_EQ(Utf8ToCp1251(std::string("a\xC0\x80"
+                                     "b")),
+            "a??b");
+  EXPECT_EQ(Utf8ToCp1251("\xE0\x80\xAF"), "???");
+  EXPECT_EQ(Utf8ToCp1251("\xF0\x80\x80\xB1"), "????");
 }

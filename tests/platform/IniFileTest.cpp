@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/TempDir.h"
 #include "platform/IniFile.h"
 
@@ -59,4 +61,39 @@ TEST(IniFile, GarbledFilesGiveDefaultsAndNeverFail) {
   EXPECT_TRUE(WriteProfileString(ini, "OTHER", "OK", "no"));
   EXPECT_EQ(ReadProfileString(ini, "OTHER", "OK", "d"), "no");
   EXPECT_EQ(ReadProfileString(ini, "OTHER", "KEY", "d").size(), longLine.size());
+}
+
+TEST(IniFile, WritingRefusesWhatItCannotStoreSoundly) {
+  TempDir dir;
+  const std::string ini = dir.File("a.ini");
+  const std::string before = "[OTHER]\r\nOPENCASHDRW=0\r\n";
+  WriteFile(ini, before);
+  // A line break would end the entry and add lines of its own.
+  EXPECT_FALSE(WriteProfileString(ini, "OTHER", "eRecieptNo_Text", "1\r\nOPENCASHDRW=1"));
+  EXPECT_FALSE(WriteProfileString(ini, "OTHER", "K\n[X]", "v"));
+  EXPECT_FALSE(WriteProfileString(ini, "OTHER]\r\n[COMMUNICATION", "COMPORT", "COM9"));
+  EXPECT_EQ(ReadFile(ini), before);
+  // A file that is there but cannot be read is not replaced by one holding a single key.
+  const std::string loop = dir.File("loop.ini");
+  std::filesystem::create_symlink("loop2.ini", loop);
+  std::filesystem::create_symlink("loop.ini", dir.File("loop2.ini"));
+  EXPECT_FALSE(WriteProfileString(loop, "COMMUNICATION", "COMPORT", "COM2"));
+  EXPECT_TRUE(std::filesystem::is_symlink(loop));
+}
+
+TEST(IniFile, WritingKeepsTheFilesModeAndItsSymbolicLink) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  fs::create_directory(dir.File("etc"));
+  const std::string real = dir.File("etc/storno.ini"), link = dir.File("storno.ini");
+  WriteFile(real, "[COMMUNICATION]\nCOMPORT=COM3\n");
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::group_write);
+  fs::create_symlink("etc/storno.ini", link);
+  ASSERT_TRUE(WriteProfileString(link, "COMMUNICATION", "COMPORT", "COM4"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadFile(real), "[COMMUNICATION]\nCOMPORT=COM4\n");
+  EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write |
+                                                fs::perms::group_read | fs::perms::group_write);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.File("etc")), fs::directory_iterator()), 1);
 }

@@ -7,6 +7,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-build-fuzz}"
 seconds="${2:-60}"
 found=0
+# A report of the undefined-behaviour checks ends the run like a crash.
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 for target in "$root/$build"/tests/fuzz/*_fuzz; do
   [ -x "$target" ] || continue
   found=1
@@ -19,4 +21,7 @@ for target in "$root/$build"/tests/fuzz/*_fuzz; do
   (cd "$work" && "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$work/artifacts/" -print_final_stats=1 corpus 2>&1 | tail -n 12)
 done
-[ "$found" = 1 ] || echo "fuzz: no targets"
+if [ "$found" = 0 ]; then
+  echo "fuzz: no targets in $root/$build/tests/fuzz" >&2
+  exit 1
+fi

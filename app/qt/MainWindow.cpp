@@ -149,6 +149,8 @@ void TStornoWindow::BuildStatusBar() {
   for (int k = 0; k < 3; ++k) {
     StatusPanels[k] = new QLabel(bar);
     StatusPanels[k]->setObjectName(QStringLiteral("sBarPanel%1").arg(k + 1));
+    // The third panel shows what the printer calls itself: its bytes are text, never markup.
+    StatusPanels[k]->setTextFormat(Qt::PlainText);
     StatusPanels[k]->setFixedWidth(kStatusWidths[k]);
     StatusPanels[k]->setFrameShape(QFrame::StyledPanel);
     StatusPanels[k]->setFrameShadow(QFrame::Sunken);

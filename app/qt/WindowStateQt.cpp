@@ -5,6 +5,8 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
+#include <QWidget>
+#include <algorithm>
 
 #include "app/qt/MainWindow.h"
 #include "app/qt/QtText.h"
@@ -19,11 +21,25 @@ QRect ToQRect(const TWindowRect& r) {
   return QRect(r.Left, r.Top, r.Width(), r.Height());
 }
 
-bool OnSomeScreen(const QRect& frame) {
+const QScreen* ScreenUnder(const QRect& frame) {
   for (const QScreen* screen : QGuiApplication::screens()) {
-    if (screen->availableGeometry().intersects(frame)) return true;
+    if (screen->availableGeometry().intersects(frame)) return screen;
   }
-  return false;
+  return nullptr;
+}
+
+// A stored frame larger than its screen (a garbled settings file) would make a window, and an
+// image behind it, of any size: it is cut to the screen's free area, from that area's edge.
+QRect FitToArea(QRect frame, const QRect& area) {
+  if (frame.width() > area.width()) {
+    frame.setWidth(area.width());
+    frame.moveLeft(area.left());
+  }
+  if (frame.height() > area.height()) {
+    frame.setHeight(area.height());
+    frame.moveTop(area.top());
+  }
+  return frame;
 }
 
 void Centre(TStornoWindow& window) {
@@ -34,11 +50,13 @@ void Centre(TStornoWindow& window) {
 }
 
 void ApplyPlacement(TStornoWindow& window, const std::optional<TWindowPlacement>& placement) {
-  if (!placement || !OnSomeScreen(ToQRect(placement->NormPos))) {
+  const QRect frame = placement ? ToQRect(placement->NormPos) : QRect();
+  const QScreen* screen = placement ? ScreenUnder(frame) : nullptr;
+  if (!screen) {
     Centre(window);
     return;
   }
-  window.setGeometry(ToQRect(placement->NormPos));
+  window.setGeometry(FitToArea(frame, screen->availableGeometry()));
   if (placement->ShowCmd == kShowMaximized) window.setWindowState(Qt::WindowMaximized);
 }
 
@@ -64,9 +82,13 @@ void ApplyWindowState(TStornoWindow& window, const TWindowState& state) {
   const std::optional<int> paneWidth =
       state.MemoReciept_Width ? state.MemoReciept_Width : state.Splitter1_Left;
   if (paneWidth && *paneWidth > 0) {
+    // The pane is never wider than the desktop, however wide it was stored.
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    const int pane =
+        std::min(*paneWidth, screen ? screen->availableVirtualGeometry().width() : QWIDGETSIZE_MAX);
     QList<int> sizes = window.Splitter1->sizes();
-    const int total = std::max(sizes.value(0) + sizes.value(1), *paneWidth + 1);
-    window.Splitter1->setSizes({*paneWidth, total - *paneWidth});
+    const int total = std::max(sizes.value(0) + sizes.value(1), pane + 1);
+    window.Splitter1->setSizes({pane, total - pane});
   }
   if (state.eRecieptNo_Text) window.eRecieptNo->setText(FromCp(*state.eRecieptNo_Text));
 }

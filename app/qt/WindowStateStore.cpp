@@ -1,6 +1,7 @@
 #include "app/qt/WindowStateStore.h"
 
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -46,6 +47,14 @@ std::string RectText(const TWindowRect& r) {
   return buffer;
 }
 
+// A frame of positive width and height that an int can hold (the far edge minus the near one
+// could otherwise overflow).
+bool HasSize(const TWindowRect& r) {
+  const auto positiveInt = [](long long extent) { return extent > 0 && extent <= INT_MAX; };
+  return positiveInt(static_cast<long long>(r.Right) - r.Left) &&
+         positiveInt(static_cast<long long>(r.Bottom) - r.Top);
+}
+
 std::optional<TWindowPlacement> ReadPlacement(const std::string& path) {
   const auto flags = ParseInt(Read(path, "Flags"));
   const auto showCmd = ParseInt(Read(path, "ShowCmd"));
@@ -53,7 +62,7 @@ std::optional<TWindowPlacement> ReadPlacement(const std::string& path) {
   const auto norm = ParseRect(Read(path, "NormPos"));
   const auto ppi = ParseInt(Read(path, "PixelsPerInch"));
   const auto visible = ParseInt(Read(path, "Visible"));
-  if (!norm || norm->Width() <= 0 || norm->Height() <= 0) return std::nullopt;
+  if (!norm || !HasSize(*norm)) return std::nullopt;
   TWindowPlacement p;
   p.NormPos = *norm;
   if (flags) p.Flags = *flags;

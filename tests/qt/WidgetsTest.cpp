@@ -11,6 +11,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <filesystem>
+#include <limits>
 
 #include "QtTestSupport.h"
 #include "app/qt/ChoiceDialog.h"
@@ -72,6 +73,11 @@ TEST_F(Widgets, MainWindowControlsAndTheirStateAtStart) {
 
   const int widths[] = {180, 170, 140};
   for (int k = 0; k < 3; ++k) EXPECT_EQ(w.StatusPanels[k]->width(), widths[k]);
+  // A printer naming itself in markup shows the markup as it is, every character of it.
+  const QString markup = "<b>FP</b> <img src=x>";
+  w.StatusPanels[2]->setText(markup);
+  EXPECT_GE(w.StatusPanels[2]->sizeHint().width(),
+            w.StatusPanels[2]->fontMetrics().horizontalAdvance(markup));
 }
 
 TEST_F(Widgets, WindowTakesNoInputWhileDisabledButClosesItsDialogsNormally) {
@@ -130,6 +136,18 @@ TEST_F(Widgets, WindowWithoutStoredPlacementIsCentred) {
     EXPECT_LE(std::abs(w.frameGeometry().center().x() - area.center().x()), 1);
     EXPECT_LE(std::abs(w.frameGeometry().center().y() - area.center().y()), 1);
   }
+}
+
+TEST_F(Widgets, WindowStoredLargerThanTheScreenIsCutToIt) {
+  TStornoWindow w;
+  TWindowState huge;
+  huge.Placement = TWindowPlacement{};
+  huge.Placement->NormPos = {-20000, 10, 30000, 40000};
+  huge.MemoReciept_Width = std::numeric_limits<int>::max();
+  ApplyWindowState(w, huge);
+  const QRect area = w.screen()->availableGeometry();
+  EXPECT_TRUE(area.contains(w.geometry())) << w.geometry().width() << "x" << w.geometry().height();
+  EXPECT_LE(w.Splitter1->sizes().value(0), w.screen()->availableVirtualGeometry().width());
 }
 
 // ---- the wait window ----

@@ -201,9 +201,11 @@ TEST_F(WindowStateStoreTest, MissingOrGarbledKeysLeaveFieldsEmpty) {
   std::ofstream(ini_) << "[OTHER]\r\nNormPos=1,2,x,4\r\nSplitter1_Left=12px\r\n"
                          "MemoReciept_Width=\r\neRecieptNo_Text=   \r\n";
   EXPECT_EQ(ReadWindowState(ini_), TWindowState{});
-  // An empty or inverted frame is no placement.
-  std::ofstream(ini_) << "[OTHER]\r\nNormPos=100,100,50,300\r\nShowCmd=3\r\n";
-  EXPECT_FALSE(ReadWindowState(ini_).Placement.has_value());
+  // An empty or inverted frame is no placement, nor one whose width no int holds.
+  for (const char* frame : {"100,100,50,300", "-2147483648,0,2147483647,100"}) {
+    std::ofstream(ini_) << "[OTHER]\r\nNormPos=" << frame << "\r\nShowCmd=3\r\n";
+    EXPECT_FALSE(ReadWindowState(ini_).Placement.has_value()) << frame;
+  }
 }
 
 }  // namespace

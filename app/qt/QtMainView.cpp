@@ -38,16 +38,17 @@ void TQtMainView::WaitForAction() {
 
 void TQtMainView::WireControls() {
   TStornoWindow& w = *window_;
+  // The worker gets the form itself, not the view: it reads nothing of the view's state.
   const auto action = [this](void (TMainForm::*handler)()) {
     return [this, handler] {
-      if (form_) RunAction([this, handler] { (form_->*handler)(); });
+      if (TMainForm* form = form_) RunAction([form, handler] { (form->*handler)(); });
     };
   };
   QObject::connect(w.btnSearch, &QPushButton::clicked, action(&TMainForm::btnSearchClick));
   QObject::connect(w.btnTestPrn, &QPushButton::clicked, action(&TMainForm::btnTestPrnClick));
   QObject::connect(w.OKbtn, &QPushButton::clicked, action(&TMainForm::OKbtnClick));
   QObject::connect(w.eRecieptNo, &QLineEdit::returnPressed, [this] {
-    if (form_) RunAction([this] { form_->eRecieptNoKeyDown(13); });
+    if (TMainForm* form = form_) RunAction([form] { form->eRecieptNoKeyDown(13); });
   });
   QObject::connect(w.Cancelbtn, &QPushButton::clicked, [this] { window_->close(); });
   QObject::connect(w.CloseItem, &QAction::triggered, [this] { window_->close(); });

@@ -159,7 +159,7 @@ TEST_F(MainViewTest, CloseAsksAndOnlyNoKeepsTheWindowThenStoresItsState) {
   EXPECT_EQ(Window().eRecieptNo->text(), "1001");
 }
 
-TEST_F(MainViewTest, WaitBarMovesWhileASearchWaitsOnASilentDevice) {
+TEST_F(MainViewTest, WaitBarMovesAndTheWindowStaysOpenWhileASearchWaitsOnASilentDevice) {
   devsim::SimDevice silent;  // no side answers anything
   const std::string port = silent.MapFreePort("", 40);
   ASSERT_FALSE(port.empty());
@@ -167,15 +167,31 @@ TEST_F(MainViewTest, WaitBarMovesWhileASearchWaitsOnASilentDevice) {
   QString error;
   AnswerNextBox(Qt::Key_Return, &error);
   int frames = 0;
+  bool closeTried = false;
   TypeAndEnter("1001");
   ASSERT_TRUE(SpinUntil(
       [&] {
-        if (TWaitForm* form = view_->Wait().Form()) frames = form->PanGauge()->FramesPainted();
+        if (TWaitForm* form = view_->Wait().Form()) {
+          frames = form->PanGauge()->FramesPainted();
+          if (!closeTried) {
+            closeTried = true;
+            // Neither the close box nor Enter reaches the window while the action runs.
+            EXPECT_FALSE(Window().close());
+            TypeAndEnter("1002");
+            EXPECT_EQ(Window().eRecieptNo->text(), "1002");
+          }
+        }
         return !view_->ActionRunning();
       },
       30000));
+  EXPECT_TRUE(closeTried);
+  EXPECT_TRUE(Window().isVisible());
   EXPECT_GE(frames, 5) << "frames painted while the line was silent";
   EXPECT_TRUE(error.startsWith("Грешка\nГрешка при свързване с фискален принтер"));
+  EXPECT_FALSE(view_->ActionRunning());  // the Enter started no second search
+
+  AnswerNextBox(Qt::Key_Return);  // Yes: once the action is over, the window closes
+  EXPECT_TRUE(Window().close());
 }
 
 }  // namespace

@@ -69,4 +69,8 @@ for _ in $(seq 100); do
 done
 key Return
 kill "$app_pid" 2>/dev/null || true
-echo "xvfb-demo: screenshots in $shots"
+if command -v import >/dev/null; then
+  echo "xvfb-demo: screenshots in $shots"
+else
+  echo "xvfb-demo: no screenshots taken (ImageMagick's import is missing); the run itself passed"
+fi

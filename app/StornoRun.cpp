@@ -12,7 +12,7 @@
 #include "app/StrResUnit.h"
 #include "app/TextUtil.h"
 #include "app/UConstUnit.h"
-#include "printer/NumberFormat.h"
+#include "platform/DecimalText.h"
 #include "printer/RS232DeviceUnit.h"
 #include "receipt/DecimalNumber.h"
 #include "receipt/RecieptUnit.h"
@@ -123,8 +123,8 @@ void TStornoRun::ConnectPrinter() {
 void TStornoRun::CheckCash() {
   const double paid = reciept_->PaidTotal();
   if (paid <= cash_ || SameValue(paid, cash_)) return;
-  const std::string question = msgPaidSum + " " + printer::FormatFixed(paid, 2) + " " + currency_ +
-                               " " + "\r" + msgExceedsCash + " " + printer::FormatFixed(cash_, 2) +
+  const std::string question = msgPaidSum + " " + platform::FormatFixed(paid, 2) + " " + currency_ +
+                               " " + "\r" + msgExceedsCash + " " + platform::FormatFixed(cash_, 2) +
                                " " + currency_ + "\r" + msgConfirmStorno + "?";
   if (view_.ConfirmYesNo(question) != mrYes) throw EStornoStopped{};
 }
@@ -205,8 +205,8 @@ void TStornoRun::PrintItems() {
 void TStornoRun::PrintPlu(const TPluObject& plu) {
   const char letter = TaxGroupLetter(plu.TaxGrp);
   LogMessage("Add plu: Numb: " + Q(plu.Numb) + ", " + "Name: " + Q(plu.Name) + ", " + "TaxGrp: " +
-             Q(std::string(1, letter)) + ", " + "Price: " + Q(printer::FormatFixed(plu.Price, 2)) +
-             ", " + "Quant: " + Q(printer::FormatFixed(plu.Quant, 3)));
+             Q(std::string(1, letter)) + ", " + "Price: " + Q(platform::FormatFixed(plu.Price, 2)) +
+             ", " + "Quant: " + Q(platform::FormatFixed(plu.Quant, 3)));
   Require(printer_->SellItem(plu.Numb, plu.Name, letter, plu.Price, plu.Quant, 0),
           "Print plu failed: ");
 }
@@ -231,7 +231,7 @@ void TStornoRun::PrintLine(const TLineObject& line) {
 
 void TStornoRun::PrintDiscount(const TDiscountObject& discount) {
   LogMessage("Add discount: DiscType: " + Q(discount.DiscType) + ", " +
-             "DiscValue: " + Q(printer::FormatFixed(discount.DiscValue, 2)));
+             "DiscValue: " + Q(platform::FormatFixed(discount.DiscValue, 2)));
   double subtotal = 0;
   printer::TVatSums sums{};
   switch (discount.DiscType) {
@@ -259,8 +259,8 @@ void TStornoRun::PrintPayment(TPaymentObject& payment) {
   }
   const char letter = PayTypeLetter(payment.PayType);
   LogMessage("Add payment: Pay type: " + Q(std::string(1, letter)) + ", " +
-             "PaySum: " + Q(printer::FormatFixed(payment.PaySum, 2)) +
-             "Pay course.: " + Q(printer::FormatFixed(payment.PayCourse, 5)) + ", " +
+             "PaySum: " + Q(platform::FormatFixed(payment.PaySum, 2)) +
+             "Pay course.: " + Q(platform::FormatFixed(payment.PayCourse, 5)) + ", " +
              "Curr.abr.: " + Q(payment.CurrAbr));
   const double course = payment.PayCourse;
   const bool inCurrency = currencyMode_ > 0 && std::fabs(course - 1) > 1e-6 &&

@@ -1,66 +1,16 @@
 #include "printer/NumberFormat.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 
 namespace printer {
-namespace {
-
-// The shortest decimal text that reads back as `value` (so 2.675 is "2.675", not 2.67499...),
-// rounded half away from zero at `decimals` places; digits and sign kept apart.
-struct DecimalText {
-  bool negative = false;
-  std::string intPart;
-  std::string fracPart;
-};
-
-DecimalText RoundDecimal(double value, int decimals) {
-  DecimalText d;
-  if (!std::isfinite(value)) value = 0;
-  char buf[512];
-  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
-  std::string text(buf, res.ptr);
-  auto point = text.find('.');
-  d.intPart = text.substr(0, point);
-  d.fracPart = point == std::string::npos ? "" : text.substr(point + 1);
-  d.negative = std::signbit(value);
-  bool roundUp = d.fracPart.size() > static_cast<size_t>(decimals) && d.fracPart[decimals] >= '5';
-  d.fracPart.resize(decimals, '0');
-  if (roundUp) {
-    std::string digits = d.intPart + d.fracPart;
-    int i = static_cast<int>(digits.size()) - 1;
-    for (; i >= 0 && digits[i] == '9'; --i) digits[i] = '0';
-    if (i < 0) {
-      digits.insert(digits.begin(), '1');
-    } else {
-      ++digits[i];
-    }
-    d.intPart = digits.substr(0, digits.size() - decimals);
-    d.fracPart = digits.substr(digits.size() - decimals);
-  }
-  if ((d.intPart + d.fracPart).find_first_not_of('0') == std::string::npos) d.negative = false;
-  return d;
-}
-
-std::string Join(const DecimalText& d) {
-  std::string out = d.negative ? "-" : "";
-  out += d.intPart;
-  if (!d.fracPart.empty()) out += "." + d.fracPart;
-  return out;
-}
-
-}  // namespace
-
-std::string FormatFixed(double value, int decimals) {
-  return Join(RoundDecimal(value, decimals));
-}
 
 std::string FormatRate(double value) {
-  DecimalText d = RoundDecimal(value, 6);
-  while (!d.fracPart.empty() && d.fracPart.back() == '0') d.fracPart.pop_back();
-  return Join(d);
+  std::string text = FormatFixed(value, 6);
+  while (!text.empty() && text.back() == '0') text.pop_back();
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/CustomMessages.h"
-#include "receipt/DecimalFormat.h"
+#include "platform/DecimalText.h"
 #include "receipt/DecimalNumber.h"
 #include "receipt/EuroConversion.h"
 #include "receipt/RecieptUnit.h"
@@ -23,7 +23,7 @@ void CheckReceipt(const TReciept& r) {
   for (const auto& item : r.Items) {
     if (const auto* plu = dynamic_cast<const TPluObject*>(item.get())) {
       Check(std::isfinite(plu->Price) && std::isfinite(plu->Quant));
-      FormatFixed(plu->Price, 2);
+      platform::FormatFixed(plu->Price, 2);
     } else if (const auto* pay = dynamic_cast<const TPaymentObject*>(item.get())) {
       Check(std::isfinite(pay->PaySum) && std::isfinite(pay->PayCourse));
     } else if (const auto* disc = dynamic_cast<const TDiscountObject*>(item.get())) {
@@ -38,7 +38,7 @@ void CheckNumber(const std::string& text) {
   if (!value) return;
   Check(std::isfinite(value->ToDouble()));
   Check(std::isfinite(LevaToEuro(*value).ToDouble()));
-  const std::string shown = FormatFixed(value->ToDouble(), 2);
+  const std::string shown = platform::FormatFixed(value->ToDouble(), 2);
   Check(!shown.empty() && shown.find('.') != std::string::npos);
 }
 

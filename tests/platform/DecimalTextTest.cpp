@@ -3,7 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "receipt/DecimalFormat.h"
+#include "platform/DecimalText.h"
+
+using platform::FormatFixed;
 
 namespace {
 

@@ -1,9 +1,10 @@
-#include "receipt/DecimalFormat.h"
+#include "platform/DecimalText.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
+namespace platform {
 namespace {
 
 constexpr int kMaxDecimals = 30;
@@ -51,3 +52,5 @@ std::string FormatFixed(double value, int decimals) {
   if (decimals > 0) result.append(".").append(digits, wholeLength, decimals);
   return result;
 }
+
+}  // namespace platform

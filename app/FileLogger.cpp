@@ -13,6 +13,7 @@
 
 #include "app/CustomMessages.h"
 #include "app/UConstUnit.h"
+#include "platform/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -110,11 +111,6 @@ std::unique_ptr<TFileLogger>& Logger() {
   return logger;
 }
 
-bool IsExistingFile(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 TFileLogger& CreateLogger() {
   auto logger = std::make_unique<TFileLogger>(kKeepDays, kSizeLimitBlocks);
   const auto slash = AppExePath.find_last_of('/');
@@ -183,7 +179,7 @@ int TFileLogger::DeleteOldFiles() {
 void WriteLog(const std::string& message, int level) {
   std::lock_guard<std::mutex> lock(LoggerMutex());
   if (!Logger()) {
-    if (!IsExistingFile(AppExePath)) return;
+    if (!platform::IsExistingFile(AppExePath)) return;
     CreateLogger();
   }
   Logger()->WriteEntry(message, level);

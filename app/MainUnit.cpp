@@ -2,8 +2,6 @@
 // and the printer test are in MainSearch.cpp, the refund in MainRefund.cpp.
 #include "app/MainUnit.h"
 
-#include <sys/stat.h>
-
 #include <clocale>
 #include <vector>
 
@@ -12,17 +10,13 @@
 #include "app/StrResUnit.h"
 #include "app/TextUtil.h"
 #include "app/UConstUnit.h"
+#include "platform/Files.h"
 #include "platform/VersionResource.h"
 #include "printer/RS232DeviceUnit.h"
 #include "receipt/RecieptUnit.h"
 #include "serial/EnumPorts.h"
 
 namespace {
-
-bool FileExists(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 std::string ExeFileName() {
   const auto slash = AppExePath.find_last_of('/');
@@ -48,7 +42,7 @@ void TMainForm::FormCreate() {
 void TMainForm::FormShow() {
   if (!FFirstShow) return;
   FFirstShow = false;
-  if (FileExists(AppExePath)) LoadSettings(SettingsFilePath());
+  if (platform::IsExistingFile(AppExePath)) LoadSettings(SettingsFilePath());
   if (!FOptions.PortName.empty()) ComPortName = FOptions.PortName;
   FView.SetMemoReciept(msgRecieptContents);
   try {
@@ -93,7 +87,8 @@ void TMainForm::FormCloseQuery(bool& CanClose) {
   DeviceTearDown();
   CanClose = true;
   FClosed = true;
-  if (FOptions.WriteSettings && FileExists(AppExePath)) SaveSettings(SettingsFilePath());
+  if (FOptions.WriteSettings && platform::IsExistingFile(AppExePath))
+    SaveSettings(SettingsFilePath());
   LogMessage("Application closed");
   LogMessage("**********");
 }

@@ -1,11 +1,10 @@
 #include "app/UConstUnit.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/VersionResource.h"
 
@@ -38,11 +37,6 @@ bool ReadBool(const std::string& path, const char* section, const char* key, boo
   return value != 0;
 }
 
-bool FileExists(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace
 
 std::string SettingsFilePath() {
@@ -63,6 +57,6 @@ void SaveSettings(const std::string& iniPath) {
 
 std::string GetVersionText(const std::string& fileName) {
   const std::string path = fileName.empty() ? platform::RunningExecutablePath() : fileName;
-  if (!FileExists(path)) return "";
+  if (!platform::IsExistingFile(path)) return "";
   return platform::ReadVersionResource(path);
 }

@@ -202,7 +202,8 @@ TEST_F(Exchange, FailureTextsOfBrokenAnswers) {
       {"bad check sum",
        [](uint8_t s, uint8_t c) {
          std::string f = AnswerFrame(s, c, "1");
-         f[f.size() - 2] = 0x3F;
+         // Change the last digit whatever it was (the sequence number varies the sum).
+         f[f.size() - 2] = f[f.size() - 2] == 0x3F ? 0x30 : 0x3F;
          return f;
        },
        111, "Error in packet. Invalid checksum. [0"},

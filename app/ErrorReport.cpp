@@ -1,9 +1,9 @@
 #include "app/ErrorReport.h"
 
-#include "app/CustomMessages.h"
+#include "base/CustomMessages.h"
 #include "app/FileLogger.h"
 #include "app/MainView.h"
-#include "app/StrResUnit.h"
+#include "base/StrResUnit.h"
 #include "app/TextUtil.h"
 
 void ReportError(const std::exception& e, const std::string& context, TMainView& view) {

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/CustomMessages.h"
+#include "base/CustomMessages.h"
 #include "app/UConstUnit.h"
 #include "platform/Files.h"
 

@@ -4,7 +4,7 @@
 #include "app/ErrorReport.h"
 #include "app/MainUnit.h"
 #include "app/StornoRun.h"
-#include "app/StrResUnit.h"
+#include "base/StrResUnit.h"
 #include "printer/RS232DeviceUnit.h"
 #include "receipt/RecieptUnit.h"
 

@@ -2,12 +2,12 @@
 #include <climits>
 #include <memory>
 
-#include "app/CustomMessages.h"
+#include "base/CustomMessages.h"
 #include "app/ErrorReport.h"
 #include "app/FileLogger.h"
 #include "app/MainUnit.h"
 #include "app/SearchInput.h"
-#include "app/StrResUnit.h"
+#include "base/StrResUnit.h"
 #include "app/UConstUnit.h"
 #include "journal/UTarvikDeviceKlUnit.h"
 #include "printer/RS232DeviceUnit.h"

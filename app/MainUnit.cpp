@@ -7,7 +7,7 @@
 
 #include "app/ErrorReport.h"
 #include "app/FileLogger.h"
-#include "app/StrResUnit.h"
+#include "base/StrResUnit.h"
 #include "app/TextUtil.h"
 #include "app/UConstUnit.h"
 #include "platform/Files.h"

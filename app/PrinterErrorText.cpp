@@ -1,6 +1,6 @@
 #include "app/PrinterErrorText.h"
 
-#include "app/StrResUnit.h"
+#include "base/StrResUnit.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <limits>
 
-#include "app/CustomMessages.h"
+#include "base/CustomMessages.h"
 #include "app/DateTimeText.h"
 #include "app/FileLogger.h"
 #include "app/LetterMappings.h"
 #include "app/MainView.h"
 #include "app/PrinterErrorText.h"
-#include "app/StrResUnit.h"
+#include "base/StrResUnit.h"
 #include "app/TextUtil.h"
 #include "app/UConstUnit.h"
 #include "platform/DecimalText.h"

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "app/FileLogger.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/VersionResource.h"
@@ -12,7 +13,6 @@ std::string AppExePath;
 std::string ComPortName = "COM1";
 bool OpenDrawerAfterRefund = false;
 TCurrentPrn CurrentPrn;
-const std::string DefaultUniqueSaleNo = "OO000000-0001-0000001";
 
 namespace {
 
@@ -47,6 +47,8 @@ std::string SettingsFilePath() {
 }
 
 void LoadSettings(const std::string& iniPath) {
+  const std::string problem = platform::ProfileFileProblem(iniPath);
+  if (!problem.empty()) LogError("Settings file " + iniPath + " not read (" + problem + "); defaults used");
   ComPortName = platform::ReadProfileString(iniPath, kCommunication, "COMPORT", "COM1");
   OpenDrawerAfterRefund = ReadBool(iniPath, kOther, "OPENCASHDRW", false);
 }

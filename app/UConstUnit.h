@@ -16,7 +16,6 @@ extern std::string AppExePath;
 extern std::string ComPortName;
 extern bool OpenDrawerAfterRefund;
 extern TCurrentPrn CurrentPrn;
-extern const std::string DefaultUniqueSaleNo;
 
 // The settings file: AppExePath with its extension replaced by ".ini".
 std::string SettingsFilePath();

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/CustomMessages.h"
+#include "base/CustomMessages.h"
 
 namespace journal {
 

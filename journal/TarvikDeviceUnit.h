@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CustomMessages.h"
+#include "base/CustomMessages.h"
 #include "journal/MorlanCommUnit.h"
 
 namespace journal {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -62,17 +63,48 @@ std::vector<Line> SplitLines(const std::string& content) {
 }
 
 // The whole file; false when it is missing or cannot be read to its end.
+// A settings file is small; anything larger is not one (a link to a device, a runaway file).
+constexpr off_t kMaxProfileBytes = 1 << 20;
+
+// Opens path for reading when it is a regular file of a sane size. Opened without blocking, so
+// that a FIFO in its place cannot hold the program; errno says why on failure (EINVAL: not a
+// regular file, EFBIG: too large).
+int OpenProfile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st {};
+  int error = 0;
+  if (::fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    error = EINVAL;
+  } else if (st.st_size > kMaxProfileBytes) {
+    error = EFBIG;
+  }
+  if (error == 0) return fd;
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& content) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenProfile(path);
   if (fd < 0) return false;
   content.clear();
   char chunk[65536];
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n > 0 && content.size() + static_cast<size_t>(n) > kMaxProfileBytes) {
+      ::close(fd);
+      errno = EFBIG;
+      return false;
+    }
     if (n > 0) {
       content.append(chunk, static_cast<size_t>(n));
     } else if (n == 0 || errno != EINTR) {
+      const int error = errno;
       ::close(fd);
+      errno = error;
       return n == 0;
     }
   }
@@ -156,6 +188,18 @@ bool HasLineBreak(const std::string& s) {
 
 }  // namespace
 
+std::string ProfileFileProblem(const std::string& path) {
+  const int fd = OpenProfile(path);
+  if (fd >= 0) {
+    ::close(fd);
+    return "";
+  }
+  if (errno == ENOENT) return "";
+  if (errno == EINVAL) return "not a regular file";
+  if (errno == EFBIG) return "larger than 1 MiB";
+  return std::strerror(errno);
+}
+
 std::string ReadProfileString(const std::string& path, const std::string& section,
                               const std::string& key, const std::string& defaultValue) {
   std::string content;
@@ -187,7 +231,10 @@ bool WriteProfileString(const std::string& path, const std::string& section, con
 
   long start = FindSection(lines, section);
   if (start < 0) {
-    lines.push_back({"[" + std::string(Trim(section)) + "]", newline});
+    std::string header = "[";
+    header += Trim(section);
+    header += ']';
+    lines.push_back({header, newline});
     lines.push_back({entry, newline});
   } else {
     size_t insertAt = static_cast<size_t>(start) + 1;

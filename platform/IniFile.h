@@ -10,6 +10,11 @@ namespace platform {
 std::string ReadProfileString(const std::string& path, const std::string& section,
                               const std::string& key, const std::string& defaultValue);
 
+// Only a regular file of at most 1 MiB is read as a settings file: "" when path is such a file or
+// does not exist, else why it is not read (a FIFO would hang the reader, a link to a device would
+// be read until memory runs out). Such a file reads as empty and is never written over.
+std::string ProfileFileProblem(const std::string& path);
+
 // Writes one key, keeping every other line of the file as it was; creates the file and the
 // section when missing. Returns false, changing nothing, when the file could not be read or
 // written, or when the section, key or value holds a line break.

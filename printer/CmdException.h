@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/CustomMessages.h"
+#include "base/CustomMessages.h"
 
 namespace printer {
 

@@ -1,8 +1,7 @@
 #include <limits>
 
-#include "app/CustomMessages.h"
-#include "app/StrResUnit.h"
-#include "app/UConstUnit.h"
+#include "base/CustomMessages.h"
+#include "base/StrResUnit.h"
 #include "receipt/RecieptUnit.h"
 #include "receipt/TextWords.h"
 
@@ -10,6 +9,8 @@ using receipt_text::Cut;
 using receipt_text::SameText;
 using receipt_text::Trim;
 using receipt_text::Word;
+
+const std::string DefaultUniqueSaleNo = "OO000000-0001-0000001";
 
 namespace {
 

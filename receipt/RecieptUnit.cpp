@@ -3,7 +3,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "app/CustomMessages.h"
+#include "base/CustomMessages.h"
 #include "receipt/DateTimeText.h"
 #include "receipt/EuroConversion.h"
 #include "receipt/TextWords.h"

@@ -107,6 +107,9 @@ class TItemList {
   uint64_t appended_ = 0;
 };
 
+// The unique sale number a refund quotes when the receipt's data carries none.
+extern const std::string DefaultUniqueSaleNo;
+
 // One receipt as read back from the journal: header and items, filled by LoadFromText.
 class TReciept {
  public:

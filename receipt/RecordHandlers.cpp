@@ -1,6 +1,6 @@
 #include <limits>
 
-#include "app/CustomMessages.h"
+#include "base/CustomMessages.h"
 #include "receipt/RecieptUnit.h"
 #include "receipt/TextWords.h"
 

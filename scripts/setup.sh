@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   qt6-base-dev
+  libsqlite3-dev
   xvfb xauth xdotool fonts-dejavu-core
 )
 SUDO=""

@@ -13,13 +13,13 @@ fuzz_seconds="${FUZZ_SECONDS:-60}"
 bash scripts/setup.sh
 
 echo "== build and test: project"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTORNO_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs" -E '^(bench|fuzz)'
 
 echo "== build and test: sanitizers (ASan + UBSan), non-Qt"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSTORNO_WITH_QT=OFF \
-  -DSTORNO_SANITIZE=ON >/dev/null
+  -DSTORNO_SANITIZE=ON -DSTORNO_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=1" \
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
@@ -27,7 +27,7 @@ ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=1" \
 
 echo "== fuzz: ${fuzz_seconds}s per target"
 CXX=clang++ CC=clang cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSTORNO_WITH_QT=OFF -DSTORNO_FUZZ=ON -DSTORNO_WERROR=OFF >/dev/null
+  -DSTORNO_WITH_QT=OFF -DSTORNO_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzzers
 bash scripts/fuzz.sh build-fuzz "$fuzz_seconds"
 echo "== all tests passed"

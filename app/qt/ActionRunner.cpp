@@ -4,7 +4,7 @@
 #include <QMetaObject>
 #include <exception>
 
-#include "app/CustomMessages.h"
+#include "base/CustomMessages.h"
 
 namespace {
 

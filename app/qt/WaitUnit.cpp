@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "app/StrResUnit.h"
+#include "base/StrResUnit.h"
 #include "app/qt/QtText.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/StrResUnit.h"
+#include "base/StrResUnit.h"
 #include "platform/Cp1251.h"
 
 // The catalogue is cp1251; these texts carry a Latin letter among the Cyrillic ones on purpose.

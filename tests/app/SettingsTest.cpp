@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/FileLogger.h"
 #include "app/UConstUnit.h"
 #include "common/TempDir.h"
 #include "platform/IniFile.h"
@@ -61,4 +67,38 @@ TEST(VersionText, RunningProgramMissingFileAndFileWithoutVersion) {
 #ifdef STORNO_EXE
   EXPECT_EQ(GetVersionText(STORNO_EXE), "1.6.1.0");
 #endif
+}
+
+// A settings file that is not a small regular file is not read (a FIFO would block the reader for
+// ever, a link to /dev/zero would be read until memory runs out) nor written over: the defaults
+// stand and the log says why.
+TEST(Settings, OnlyASmallRegularFileIsRead) {
+  TempDir dir;
+  WriteFile(dir.File("storno"), "executable");
+  AppExePath = dir.File("storno");
+  const std::string ini = dir.File("storno.ini");
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* why;
+  } cases[] = {
+      {"fifo", [&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); }, "not a regular file"},
+      {"device", [&] { std::filesystem::create_symlink("/dev/zero", ini); }, "not a regular file"},
+      {"huge",
+       [&] { WriteFile(ini, "[COMMUNICATION]\nCOMPORT=COM7\n" + std::string(2 << 20, ';')); },
+       "larger than 1 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    ComPortName = "COM5";
+    LoadSettings(ini);
+    EXPECT_EQ(ComPortName, "COM1");
+    EXPECT_EQ(platform::ReadProfileString(ini, "COMMUNICATION", "COMPORT", "none"), "none");
+    EXPECT_FALSE(platform::WriteProfileString(ini, "COMMUNICATION", "COMPORT", "COM2"));
+    ShutdownLogger();
+    EXPECT_NE(ReadFile(dir.File("Log/storno_Log.txt")).find(c.why), std::string::npos);
+    std::filesystem::remove(ini);
+  }
+  AppExePath.clear();
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/CustomMessages.h"
+#include "base/CustomMessages.h"
 #include "platform/DecimalText.h"
 #include "receipt/DecimalNumber.h"
 #include "receipt/EuroConversion.h"

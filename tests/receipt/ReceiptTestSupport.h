@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CustomMessages.h"
+#include "base/CustomMessages.h"
 #include "receipt/RecieptUnit.h"
 
 // The items of one kind, in list order.

@@ -3,8 +3,7 @@
 #include <cmath>
 
 #include "ReceiptTestSupport.h"
-#include "app/StrResUnit.h"
-#include "app/UConstUnit.h"
+#include "base/StrResUnit.h"
 #include "receipt/DateTimeText.h"
 
 namespace {

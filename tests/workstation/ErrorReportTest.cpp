@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedView.h"
-#include "TempDir.h"
-#include "app/CustomMessages.h"
+#include "common/TempDir.h"
+#include "base/CustomMessages.h"
 #include "app/ErrorReport.h"
 #include "app/FileLogger.h"
 #include "app/UConstUnit.h"

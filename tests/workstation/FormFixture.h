@@ -9,7 +9,7 @@
 
 #include "ScriptedView.h"
 #include "SkippingClock.h"
-#include "TempDir.h"
+#include "common/TempDir.h"
 #include "app/DemoJournal.h"
 #include "app/FileLogger.h"
 #include "app/MainUnit.h"

@@ -4,7 +4,7 @@
 #include "app/LetterMappings.h"
 #include "app/PrinterErrorText.h"
 #include "app/SearchInput.h"
-#include "app/StrResUnit.h"
+#include "base/StrResUnit.h"
 #include "platform/Cp1251.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "FormFixture.h"
-#include "app/StrResUnit.h"
+#include "base/StrResUnit.h"
 #include "devsim/PrinterSim.h"
 #include "receipt/RecieptUnit.h"
 

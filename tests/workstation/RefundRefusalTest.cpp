@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "FormFixture.h"
-#include "app/StrResUnit.h"
+#include "base/StrResUnit.h"
 #include "platform/Cp1251.h"
 #include "receipt/RecieptUnit.h"
 

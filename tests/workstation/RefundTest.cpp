@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "FormFixture.h"
-#include "app/StrResUnit.h"
+#include "base/StrResUnit.h"
 #include "devsim/PrinterSim.h"
 #include "platform/Cp1251.h"
 #include "receipt/RecieptUnit.h"

@@ -1,4 +1,4 @@
-#include "app/StrResUnit.h"
+#include "base/StrResUnit.h"
 
 #include "platform/Cp1251.h"
 

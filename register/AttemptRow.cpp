@@ -1,0 +1,128 @@
+#include "register/AttemptRow.h"
+
+#include <iterator>
+#include <string_view>
+
+namespace refreg {
+
+namespace {
+
+constexpr const char* kCallerColumns[] = {
+    "printer_fmin",
+    "printer_serial",
+    "receipt_fmin",
+    "receipt_no",
+    "unique_sale_no",
+    "receipt_date",
+    "reason",
+    "credit_note_no",
+    "articles_total_cents",
+    "paid_back_cents",
+    "open_all_receipt",
+    "open_fisc_receipt",
+    "close_all_receipt",
+    "close_fisc_receipt",
+    "payments_sent",
+    "payments_complete",
+    "client_block",
+    "os_user",
+    "program_version",
+    "host",
+    "is_repeat",
+    "note",
+};
+
+std::string Joined(std::string (*item)(int index)) {
+  std::string text;
+  for (int i = 0; i < CallerColumnCount(); ++i) {
+    if (i > 0) text += ", ";
+    text += item(i);
+  }
+  return text;
+}
+
+}  // namespace
+
+int CallerColumnCount() {
+  return static_cast<int>(std::size(kCallerColumns));
+}
+
+std::string CallerColumnList() {
+  return Joined([](int i) { return std::string(kCallerColumns[i]); });
+}
+
+std::string CallerPlaceholders() {
+  return Joined([](int i) { return "?" + std::to_string(i + 1); });
+}
+
+std::string CallerAssignments() {
+  return Joined(
+      [](int i) { return std::string(kCallerColumns[i]) + " = ?" + std::to_string(i + 1); });
+}
+
+void BindCallerFields(Statement& s, const RefundAttempt& a) {
+  int i = 1;
+  s.BindBytes(i++, a.PrinterFmin);
+  s.BindBytes(i++, a.PrinterSerial);
+  s.BindBytes(i++, a.ReceiptFmin);
+  s.BindInt(i++, a.ReceiptNo);
+  s.BindBytes(i++, a.UniqueSaleNo);
+  s.BindBytes(i++, a.ReceiptDate);
+  s.BindText(i++, std::string_view(&a.Reason, 1));
+  s.BindInt(i++, a.CreditNoteNo);
+  s.BindInt(i++, a.ArticlesTotalCents);
+  s.BindInt(i++, a.PaidBackCents);
+  s.BindInt(i++, a.OpenAllReceipt);
+  s.BindInt(i++, a.OpenFiscReceipt);
+  s.BindInt(i++, a.CloseAllReceipt);
+  s.BindInt(i++, a.CloseFiscReceipt);
+  s.BindInt(i++, a.PaymentsSent);
+  s.BindInt(i++, a.PaymentsComplete ? 1 : 0);
+  s.BindBytes(i++, a.ClientBlock);
+  s.BindBytes(i++, a.OsUser);
+  s.BindBytes(i++, a.ProgramVersion);
+  s.BindBytes(i++, a.Host);
+  s.BindInt(i++, a.IsRepeat ? 1 : 0);
+  s.BindBytes(i++, a.Note);
+}
+
+std::string AttemptSelectList() {
+  return "id, started_at, ended_at, " + CallerColumnList() + ", state";
+}
+
+RefundAttempt ReadAttempt(const Statement& s) {
+  RefundAttempt a;
+  int c = 0;
+  a.Id = s.Int(c++);
+  a.StartedAt = s.Bytes(c++);
+  a.EndedAt = s.Bytes(c++);
+  a.PrinterFmin = s.Bytes(c++);
+  a.PrinterSerial = s.Bytes(c++);
+  a.ReceiptFmin = s.Bytes(c++);
+  a.ReceiptNo = static_cast<int32_t>(s.Int(c++));
+  a.UniqueSaleNo = s.Bytes(c++);
+  a.ReceiptDate = s.Bytes(c++);
+  const std::string reason = s.Bytes(c++);
+  a.Reason = reason.size() == 1 ? reason[0] : '\0';
+  a.CreditNoteNo = s.Int(c++);
+  a.ArticlesTotalCents = s.Int(c++);
+  a.PaidBackCents = s.Int(c++);
+  a.OpenAllReceipt = static_cast<int32_t>(s.Int(c++));
+  a.OpenFiscReceipt = static_cast<int32_t>(s.Int(c++));
+  a.CloseAllReceipt = static_cast<int32_t>(s.Int(c++));
+  a.CloseFiscReceipt = static_cast<int32_t>(s.Int(c++));
+  a.PaymentsSent = static_cast<int32_t>(s.Int(c++));
+  a.PaymentsComplete = s.Int(c++) != 0;
+  a.ClientBlock = s.Bytes(c++);
+  a.OsUser = s.Bytes(c++);
+  a.ProgramVersion = s.Bytes(c++);
+  a.Host = s.Bytes(c++);
+  a.IsRepeat = s.Int(c++) != 0;
+  a.Note = s.Bytes(c++);
+  // The schema admits only the known names, so an unknown one is read as in doubt: the safe
+  // reading that never lets a refund be printed again unasked.
+  a.State = StateFromName(s.Bytes(c++)).value_or(AttemptState::InDoubt);
+  return a;
+}
+
+}  // namespace refreg

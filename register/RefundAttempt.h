@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace refreg {
+
+// Where one refund attempt stands. Each state is committed before the printer command that
+// depends on it, so that an interrupted refund can be resolved instead of printed twice.
+enum class AttemptState { Started, Opened, Paid, Closed, Cancelled, Failed, InDoubt };
+
+// "started", "opened", "paid", "closed", "cancelled", "failed", "in doubt": the names stored.
+const char* StateName(AttemptState state);
+std::optional<AttemptState> StateFromName(std::string_view name);
+
+// Started, opened, paid and in doubt: the printer may hold part of this refund.
+bool IsUnfinished(AttemptState state);
+
+// Closed, cancelled and failed: the attempt is over and keeps its state.
+bool IsEnded(AttemptState state);
+
+// One attempt to print a refund receipt. Texts are cp1251 bytes.
+struct RefundAttempt {
+  int64_t Id = 0;                  // assigned by Begin
+  std::string StartedAt, EndedAt;  // local "YYYY-MM-DD HH:MM:SS", set by the store; "" until ended
+  std::string PrinterFmin, PrinterSerial;  // the printer that prints the refund
+  // The refunded receipt.
+  std::string ReceiptFmin;
+  int32_t ReceiptNo = 0;
+  std::string UniqueSaleNo;
+  std::string ReceiptDate;
+  char Reason = 'R';
+  int64_t CreditNoteNo = 0;                           // 0 when none
+  int64_t ArticlesTotalCents = 0, PaidBackCents = 0;  // euro cents
+  // The printer's receipt counters when the refund receipt was opened and closed.
+  int32_t OpenAllReceipt = 0, OpenFiscReceipt = 0, CloseAllReceipt = 0, CloseFiscReceipt = 0;
+  int32_t PaymentsSent = 0;  // payments whose answer was received
+  // Every payment was answered: from then on the refund counts as paid out, and a printer that no
+  // longer holds it has closed it.
+  bool PaymentsComplete = false;
+  // The customer block of a credit note (its ten texts, separated by 0x1F): an interrupted credit
+  // note is completed with its own customer, never a placeholder.
+  std::string ClientBlock;
+  std::string OsUser, ProgramVersion, Host;
+  bool IsRepeat = false;  // refunded again on an explicit request
+  AttemptState State = AttemptState::Started;
+  std::string Note;  // last technical text (English) of a failure
+
+  bool operator==(const RefundAttempt&) const = default;
+};
+
+}  // namespace refreg

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "register/RefundAttempt.h"
+
+namespace refreg {
+
+// A register operation that did not happen. The text is English and names the store.
+class RegisterError : public std::runtime_error {
+ public:
+  enum class Kind {
+    Open,           // the store cannot be opened, is not a register, or is of a newer version
+    Write,          // a change was not recorded
+    Read,           // a query failed
+    Busy,           // another program held the store longer than the wait allows
+    ActiveAttempt,  // the receipt already has an unfinished attempt
+  };
+  RegisterError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+  Kind kind() const { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
+// The record of every refund attempt, so that a refund is printed exactly once and an
+// interrupted one can be recovered. A refund that cannot be recorded is not printed: every
+// change is durable when the call returns, and every failure throws RegisterError.
+class RefundRegister {
+ public:
+  virtual ~RefundRegister() = default;
+
+  // Records a new attempt as started and sets its Id, StartedAt, EndedAt ("") and State.
+  // Throws RegisterError(ActiveAttempt) when the same receipt (ReceiptFmin, ReceiptNo) has an
+  // unfinished attempt.
+  virtual int64_t Begin(RefundAttempt& a) = 0;
+
+  // Rewrites attempt a.Id. EndedAt is set by the store when the state ends (closed, cancelled,
+  // failed); an ended attempt never takes another state.
+  virtual void Update(const RefundAttempt& a) = 0;
+
+  // The newest closed attempt of the receipt, if any.
+  virtual std::optional<RefundAttempt> LastClosed(const std::string& receiptFmin,
+                                                  int32_t receiptNo) = 0;
+
+  // The unfinished attempts on this printer, oldest first.
+  virtual std::vector<RefundAttempt> Unfinished(const std::string& printerFmin) = 0;
+
+  // Every attempt (of one receipt number when given), newest first.
+  virtual std::vector<RefundAttempt> History(std::optional<int32_t> receiptNo) = 0;
+
+  // The store, for the log and --version: "SQLite /path/storno-refunds.db".
+  virtual std::string Describe() const = 0;
+};
+
+}  // namespace refreg

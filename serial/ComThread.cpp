@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "platform/SerialBackend.h"
+#include "serial/ComPortDispatch.h"
+#include "serial/MyCPort.h"
 
 // What the monitor thread and the work it hands to the main thread share. It outlives the port
 // object when work handed over is still queued at the main thread: such work then finds
@@ -97,7 +99,7 @@ class TComThreadBody {
   // The events of the set in the fixed order, until the monitor is stopped: a callback that
   // closes (or reopens) the port ends the dispatch of this set there.
   static void DispatchWhileRunning(const std::shared_ptr<Shared>& s, TComEvents events) {
-    for (TComEvent e : TCustomComPort::kDispatchOrder) {
+    for (TComEvent e : kComDispatchOrder) {
       if (!events.Contains(e)) continue;
       if (!Running(*s)) return;
       s->port->DispatchEvent(e);
@@ -123,7 +125,7 @@ class TComThreadBody {
     // smWindowSync: one message per event present; the handler releases the monitor at once and
     // acts only while the port is connected. A failure there is the handler's own, not the
     // monitor's.
-    for (TComEvent e : TCustomComPort::kDispatchOrder) {
+    for (TComEvent e : kComDispatchOrder) {
       if (!events.Contains(e)) continue;
       std::function<void()> work = [&port, e] {
         if (port.Connected()) port.DispatchEvent(e);
@@ -145,10 +147,12 @@ TComThread::~TComThread() {
   Stop();
 }
 
-void TComThread::Start(TComEvents events) {
-  shared_->device->StartEvents(events.Bits());
+int TComThread::Start(TComEvents events) {
+  // A wait that could not be armed would block without ever seeing an event: no thread then.
+  if (const int err = shared_->device->StartEvents(events.Bits()); err != 0) return err;
   std::shared_ptr<Shared> s = shared_;
   thread_ = std::thread([s] { TComThreadBody::Run(s); });
+  return 0;
 }
 
 void TComThread::Stop() {

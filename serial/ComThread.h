@@ -7,7 +7,11 @@
 #include <memory>
 #include <thread>
 
-#include "serial/MyCPort.h"
+#include "serial/ComPortTypes.h"
+
+namespace platform {
+class SerialBackend;
+}
 
 class TComThread {
  public:
@@ -16,8 +20,9 @@ class TComThread {
   TComThread(const TComThread&) = delete;
   TComThread& operator=(const TComThread&) = delete;
 
-  // Arms the device's event mask and lets the thread run.
-  void Start(TComEvents events);
+  // Arms the device's event mask and lets the thread run. Returns 0, or the device's error number
+  // when it cannot watch the line; no thread runs then.
+  [[nodiscard]] int Start(TComEvents events);
   // Sets StopEvent and returns once the thread has ended (at once when called from the thread).
   void Stop();
   // The set received last.

@@ -112,8 +112,6 @@ size_t DropNulls(char* p, size_t n) {
 
 PosixSerialBackend::~PosixSerialBackend() {
   Close();
-  if (epollFd_ >= 0) ::close(epollFd_);
-  if (stopFd_ >= 0) ::close(stopFd_);
 }
 
 int PosixSerialBackend::Open(const std::string& portName) {
@@ -161,6 +159,7 @@ int PosixSerialBackend::OpenDevice(const std::string& path) {
 }
 
 void PosixSerialBackend::Close() {
+  ReleaseEvents();
   if (fd_ < 0) return;
   // The kernel keeps TIOCEXCL until the tty's last descriptor closes; another holder (the far
   // end's process) would otherwise keep every later opener out.
@@ -168,6 +167,20 @@ void PosixSerialBackend::Close() {
   flock(fd_, LOCK_UN);
   ::close(fd_);
   fd_ = -1;
+}
+
+// The event wait belongs to one opening: the next one starts with a fresh stop signal, a fresh
+// epoll set and no stop pending, or its monitor would end at once and the old descriptors leak.
+// The monitor has ended before the port closes the device (or, closing from inside its own
+// dispatch, finds the epoll set gone and ends), so nobody waits on these any more.
+void PosixSerialBackend::ReleaseEvents() {
+  if (epollFd_ >= 0) ::close(epollFd_);
+  if (stopFd_ >= 0) ::close(stopFd_);
+  epollFd_ = -1;
+  stopFd_ = -1;
+  eventMask_ = 0;
+  deviceWatched_ = false;
+  stopped_ = false;
 }
 
 int PosixSerialBackend::SetQueueSizes(int32_t inputSize, int32_t outputSize) {

@@ -39,6 +39,7 @@ class PosixSerialBackend : public SerialBackend {
 
  private:
   int OpenDevice(const std::string& path);
+  void ReleaseEvents();
   int SetModemLines(const SerialLineSettings& s);
   // Waits up to waitMs (-1: without limit) for the device to become ready for `events`.
   int WaitReady(short events, int64_t waitMs);

@@ -1,4 +1,6 @@
 // Settings, opening and closing of the port object, against an in-memory line.
+#include <stdexcept>
+
 #include "MemoryPortFixture.h"
 
 using platform::MemoryOp;
@@ -117,12 +119,49 @@ TEST_F(MemoryPortTest, FailedSettingStepClosesTheDeviceAgain) {
   EXPECT_TRUE(port_.Connected());
 }
 
-TEST_F(MemoryPortTest, FailedModemQueryAtOpenLeavesThePortOpen) {
-  line_->SetFailure(MemoryOp::kModemStatus, EIO);
-  EXPECT_EQ(Raised([&] { port_.OpenPort(); }).PortErrorCode, 11);
-  EXPECT_TRUE(port_.Connected());
-  port_.ClosePort();  // closing raises nothing, the modem query is not needed there
-  EXPECT_FALSE(line_->IsOpen());
+// A failure after the opening was announced (the modem query, or the after-open callback)
+// closes the port again, monitor included, with the closing notifications that balance the
+// opening ones: an OpenPort that raises never leaves the port connected.
+TEST_F(MemoryPortTest, FailureAtTheEndOfOpeningClosesThePortAgain) {
+  struct Case {
+    bool modemFails;
+    bool afterOpenThrows;
+    const char* message;
+  };
+  const Case cases[] = {{true, false, "GetCommModemStatus function failed (win error code: 5)"},
+                        {false, true, "refused by the owner"}};
+  for (const Case& c : cases) {
+    std::vector<std::string> calls;  // outlives the port, whose destruction closes it
+    TComPort port;
+    port.SetSyncMethod(smNone);  // a monitor runs, as on the journal link
+    port.SetOnAfterOpen([&](TCustomComPort&) {
+      calls.push_back("after-open");
+      if (c.afterOpenThrows) throw std::runtime_error("refused by the owner");
+    });
+    port.SetOnBeforeClose([&](TCustomComPort&) { calls.push_back("before-close"); });
+    port.SetOnAfterClose([&](TCustomComPort& p) {
+      calls.push_back(p.EventThreadRunning() ? "after-close, monitor running" : "after-close");
+    });
+    line_->SetFailure(MemoryOp::kModemStatus, c.modemFails ? EIO : 0);
+    std::string raised;
+    try {
+      port.OpenPort();
+    } catch (const std::exception& e) {
+      raised = e.what();
+    }
+    EXPECT_EQ(raised, c.message);
+    EXPECT_FALSE(port.Connected()) << c.message;
+    EXPECT_FALSE(port.EventThreadRunning()) << c.message;
+    EXPECT_FALSE(line_->IsOpen()) << c.message;
+    const std::vector<std::string> expected = {"after-open", "before-close", "after-close"};
+    EXPECT_EQ(calls, expected) << c.message;
+
+    line_->SetFailure(MemoryOp::kModemStatus, 0);
+    port.SetOnAfterOpen(nullptr);
+    port.OpenPort();  // the next opening is a normal one
+    EXPECT_TRUE(port.Connected()) << c.message;
+    EXPECT_TRUE(port.EventThreadRunning()) << c.message;
+  }
 }
 
 TEST_F(MemoryPortTest, ClosingNeverRaisesFromItsNotificationsOrAbort) {

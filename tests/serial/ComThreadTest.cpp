@@ -1,6 +1,7 @@
 // The event monitor of the port object, against an in-memory line on the steady clock.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -62,6 +63,13 @@ class MainThreadQueue {
   std::mutex m_;
   std::condition_variable cv_;
   std::deque<std::function<void()>> queue_;
+};
+
+// A device whose event wait cannot be armed (as when the system has no descriptor left for it).
+class NoEventWaitBackend : public platform::MemorySerialBackend {
+ public:
+  using MemorySerialBackend::MemorySerialBackend;
+  int StartEvents(uint16_t) override { return EMFILE; }
 };
 
 class ComThreadTest : public ::testing::Test {
@@ -256,4 +264,33 @@ TEST_F(ComThreadTest, FailingMainThreadHookEndsTheMonitorSilently) {
   EXPECT_EQ(port.ReceiveBytes(b, 4), 2);  // the port stays open, the bytes are the owner's
   EXPECT_NO_THROW(port.ClosePort());
   EXPECT_FALSE(port.EventThreadRunning());
+}
+
+TEST_F(ComThreadTest, MonitorThatCannotWatchTheLineFailsTheOpening) {
+  platform::ScopedSerialBackendFactory noEventWait([this] {
+    return std::make_unique<NoEventWaitBackend>(
+        [this](const std::string& name) { return ports_.Line(name); });
+  });
+  TComPort port;
+  port.SetSyncMethod(smNone);
+  bool announced = false;
+  port.SetOnAfterOpen([&](TCustomComPort&) { announced = true; });
+  int32_t code = 0, systemError = 0;
+  try {
+    port.OpenPort();
+  } catch (const EComPort& e) {
+    code = e.PortErrorCode;
+    systemError = e.SystemErrorCode;
+  }
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(systemError, EMFILE);
+  EXPECT_FALSE(port.Connected());
+  EXPECT_FALSE(port.EventThreadRunning());
+  EXPECT_FALSE(line_->IsOpen());
+  EXPECT_FALSE(announced);
+
+  port.SetEvents(TComEvents{});  // without a monitor the same device opens
+  port.OpenPort();
+  EXPECT_TRUE(port.Connected());
+  EXPECT_TRUE(announced);
 }

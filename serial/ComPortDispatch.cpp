@@ -1,0 +1,142 @@
+#include "serial/ComPortDispatch.h"
+
+#include <mutex>
+
+#include "platform/SerialBackend.h"
+#include "serial/MyCPort.h"
+
+namespace {
+
+std::mutex& DefaultDispatchMutex() {
+  static std::mutex m;
+  return m;
+}
+
+TMainThreadDispatch& DefaultDispatch() {
+  static TMainThreadDispatch dispatch;
+  return dispatch;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the main-thread hook
+
+void TCustomComPort::SetDefaultMainThreadDispatch(TMainThreadDispatch dispatch) {
+  std::lock_guard<std::mutex> lock(DefaultDispatchMutex());
+  DefaultDispatch() = std::move(dispatch);
+}
+
+TMainThreadDispatch TCustomComPort::MainThreadDispatch() const {
+  if (mainThreadDispatch_) return mainThreadDispatch_;
+  std::lock_guard<std::mutex> lock(DefaultDispatchMutex());
+  return DefaultDispatch();
+}
+
+// ---------------------------------------------------------------- events
+
+void TCustomComPort::DispatchEvents(TComEvents events) {
+  for (TComEvent e : kComDispatchOrder) {
+    if (events.Contains(e)) DispatchEvent(e);
+  }
+}
+
+void TCustomComPort::DispatchEvent(TComEvent event) {
+  switch (event) {
+    case evError: {
+      const TComErrors errors = QueryLineErrors();
+      if (!errors.Empty()) DoError(errors);
+      break;
+    }
+    case evRxChar: {
+      const int32_t n = InputQueueCount();
+      if (n > 0) DoRxChar(n);
+      break;
+    }
+    case evTxEmpty:
+      DoTxEmpty();
+      break;
+    case evBreak:
+      DoBreak();
+      break;
+    case evRing:
+      DoRing();
+      break;
+    case evCTS:
+      DoCTSChange(QueryModemSignals().CTS);
+      break;
+    case evDSR:
+      DoDSRChange(QueryModemSignals().DSR);
+      break;
+    case evRxFlag:
+      DoRxFlag();
+      break;
+    case evRLSD:
+      DoRLSDChange(QueryModemSignals().RLSD);
+      break;
+    case evRx80Full:
+      DoRx80Full();
+      break;
+  }
+}
+
+TComErrors TCustomComPort::QueryLineErrors() {
+  int32_t count = 0;
+  uint32_t bits = 0;
+  const int err = Device(CError_ClearComm).QueueStatus(&count, &bits);
+  if (err != 0) Fail(CError_ClearComm, err);
+  TComErrors errors;
+  if (bits & platform::kLineFrame) errors.Include(ceFrame);
+  if ((bits & platform::kLineParity) && parity_->Check()) errors.Include(ceRxParity);
+  if (bits & platform::kLineOverrun) errors.Include(ceOverrun);
+  if (bits & platform::kLineBreak) errors.Include(ceBreak);
+  if (bits & platform::kLineIO) errors.Include(ceIO);
+  if (bits & platform::kLineMode) errors.Include(ceMode);
+  if (bits & platform::kLineRxOver) errors.Include(ceRxOver);
+  if (bits & platform::kLineTxFull) errors.Include(ceTxFull);
+  return errors;
+}
+
+// ---------------------------------------------------------------- notifications
+
+void TCustomComPort::DoAfterClose() {
+  if (onAfterClose_) onAfterClose_(*this);
+}
+void TCustomComPort::DoAfterOpen() {
+  if (onAfterOpen_) onAfterOpen_(*this);
+}
+void TCustomComPort::DoBeforeClose() {
+  if (onBeforeClose_) onBeforeClose_(*this);
+}
+void TCustomComPort::DoBeforeOpen() {
+  if (onBeforeOpen_) onBeforeOpen_(*this);
+}
+void TCustomComPort::DoRxChar(int32_t count) {
+  if (onRxChar_) onRxChar_(*this, count);
+}
+void TCustomComPort::DoTxEmpty() {
+  if (onTxEmpty_) onTxEmpty_(*this);
+}
+void TCustomComPort::DoBreak() {
+  if (onBreak_) onBreak_(*this);
+}
+void TCustomComPort::DoRing() {
+  if (onRing_) onRing_(*this);
+}
+void TCustomComPort::DoRxFlag() {
+  if (onRxFlag_) onRxFlag_(*this);
+}
+void TCustomComPort::DoCTSChange(bool onOff) {
+  if (onCTSChange_) onCTSChange_(*this, onOff);
+}
+void TCustomComPort::DoDSRChange(bool onOff) {
+  if (onDSRChange_) onDSRChange_(*this, onOff);
+}
+void TCustomComPort::DoError(TComErrors errors) {
+  if (onError_) onError_(*this, errors);
+}
+void TCustomComPort::DoRLSDChange(bool onOff) {
+  if (onRLSDChange_) onRLSDChange_(*this, onOff);
+}
+void TCustomComPort::DoRx80Full() {
+  if (onRx80Full_) onRx80Full_(*this);
+}

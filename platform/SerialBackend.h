@@ -5,8 +5,8 @@
 // for one opened device. Every operation returns 0 on success or an error number (errno on
 // POSIX) that the port places in its EComPort.
 //
-// Back ends: the POSIX one (platform/posix) in production, MemorySerialBackend for tests. A test
-// selects the back end of its process with ScopedSerialBackendFactory.
+// Back ends: the POSIX one (platform/posix) in production, tests/support/MemorySerialBackend for
+// tests. A test selects the back end of its process with ScopedSerialBackendFactory.
 
 #include <cstdint>
 #include <functional>

@@ -5,7 +5,7 @@
 
 #include "devsim/JournalSide.h"
 #include "platform/Clock.h"
-#include "platform/MemorySerialBackend.h"
+#include "support/MemorySerialBackend.h"
 
 // The simulated journal service on an in-memory line under a virtual clock: whatever the host
 // writes is handed to the device side at once, and its answers become readable at once. Reads

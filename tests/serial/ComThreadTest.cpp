@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/MemorySerialBackend.h"
+#include "support/MemorySerialBackend.h"
 #include "serial/MyCPort.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "platform/MemorySerialBackend.h"
+#include "support/MemorySerialBackend.h"
 #include "serial/MyCPort.h"
 
 // A port on an in-memory line named COM1, on a virtual clock. The port watches no events unless

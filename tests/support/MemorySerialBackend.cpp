@@ -1,4 +1,4 @@
-#include "platform/MemorySerialBackend.h"
+#include "support/MemorySerialBackend.h"
 
 #include <algorithm>
 #include <cerrno>

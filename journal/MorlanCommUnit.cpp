@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <stdexcept>
 
 #include "journal/LinkCrc.h"
+#include "journal/LinkFrame.h"
 #include "journal/LinkText.h"
 #include "platform/Clock.h"
 #include "serial/MyCPort.h"
@@ -26,13 +28,42 @@ constexpr int32_t kReadMultiplier = 100;
 constexpr int32_t kReadConstant = 100;
 // A frame that has begun gets twice its line time plus this for the rest of its bytes.
 constexpr int64_t kFrameMarginMs = 500;
+// The bytes the system's receive buffer of a serial line holds: the link lets at most this many
+// gather while it sleeps through a frame.
+constexpr size_t kReceiveBufferBytes = 4096;
 
-int64_t Now() {
-  return platform::CurrentClock().NowMs();
-}
 void Sleep(int64_t ms) {
   platform::CurrentClock().SleepMs(ms);
 }
+
+// For one read: its total time-out is the time given, whatever its length; the link's own
+// time-outs are back in force afterwards. The read interval stays.
+class ReadTimeLimit {
+ public:
+  ReadTimeLimit(TComTimeouts& timeouts, int64_t ms)
+      : timeouts_(timeouts),
+        multiplier_(timeouts.ReadTotalMultiplier()),
+        constant_(timeouts.ReadTotalConstant()) {
+    timeouts_.SetReadTotalMultiplier(0);
+    // Never 0: with neither total time-out set, a read would wait without limit.
+    timeouts_.SetReadTotalConstant(static_cast<int32_t>(std::clamp<int64_t>(ms, 1, INT32_MAX)));
+  }
+  ~ReadTimeLimit() {
+    try {
+      timeouts_.SetReadTotalMultiplier(multiplier_);
+      timeouts_.SetReadTotalConstant(constant_);
+    } catch (...) {
+      // A port that refuses its settings now fails the link's next read or write.
+    }
+  }
+  ReadTimeLimit(const ReadTimeLimit&) = delete;
+  ReadTimeLimit& operator=(const ReadTimeLimit&) = delete;
+
+ private:
+  TComTimeouts& timeouts_;
+  int32_t multiplier_;
+  int32_t constant_;
+};
 
 struct Speed {
   TBaudRate rate;
@@ -147,7 +178,8 @@ bool TMorlanComm::Unlock() {
 // bytes brings nothing, or after the unlock wait at the latest (also against a device that never
 // stops talking).
 void TMorlanComm::ReadUnlockAnswer(std::string& answer) {
-  int64_t start = Now();
+  // Passed once more than the unlock wait has gone by.
+  const platform::Deadline wait(kUnlockWaitMs + 1);
   for (;;) {
     if (!answer.empty() && port_->InputQueueCount() == 0) {
       std::string upper = Upper(answer);
@@ -157,11 +189,11 @@ void TMorlanComm::ReadUnlockAnswer(std::string& answer) {
     char byte = 0;
     if (port_->ReceiveBytes(&byte, 1) == 1) {
       answer += byte;
-      if (answer.size() >= kMaxUnlockAnswer || Now() - start > kUnlockWaitMs) return;
+      if (answer.size() >= kMaxUnlockAnswer || wait.Passed()) return;
       continue;
     }
     if (!answer.empty()) return;
-    if (Now() - start > kUnlockWaitMs) throw ECmdException(leNoResponse, "[Unlock]");
+    if (wait.Passed()) throw ECmdException(leNoResponse, "[Unlock]");
     Sleep(10);
   }
 }
@@ -184,99 +216,111 @@ void TMorlanComm::SendFrame(char type, const std::string& data) {
   WritePart("crc", HexDigits(LinkCrc(header + data), 4));
 }
 
-// A read of k bytes may take 100 + 100 k ms under the link's time-outs, so long reads go in pieces
-// small enough to end by the deadline. A piece that comes back short means the line fell silent.
-std::string TMorlanComm::ReadBytes(size_t count, int64_t deadlineMs) {
-  std::string bytes;
-  while (bytes.size() < count) {
-    int64_t left = deadlineMs - Now();
-    size_t piece =
-        static_cast<size_t>(std::max<int64_t>(1, (left - kReadConstant) / kReadMultiplier));
-    piece = std::min(piece, count - bytes.size());
-    std::string buffer(piece, '\0');
-    int32_t got = port_->ReceiveBytes(buffer.data(), static_cast<int32_t>(piece));
-    bytes.append(buffer, 0, static_cast<size_t>(std::max(got, 0)));
-    if (static_cast<size_t>(got) < piece || Now() >= deadlineMs) break;
-  }
-  return bytes;
+// The line time of `bytes` bytes at the line's speed (8N1: ten bits a byte).
+int64_t TMorlanComm::LineMs(size_t bytes, bool roundUp) const {
+  const size_t baud = static_cast<size_t>(baud_);
+  return static_cast<int64_t>((bytes * 10 * 1000 + (roundUp ? baud - 1 : 0)) / baud);
 }
 
 // The limit bounds the wait for a frame to begin. A frame that has begun is read to its end as
 // long as its bytes keep coming at about the line's speed, even past the limit, so a late answer
 // is not lost; a device that trickles its bytes still cannot hold the link for long.
-int64_t TMorlanComm::RestDeadline(int64_t deadlineMs, size_t bytes) const {
-  int64_t lineMs = static_cast<int64_t>((bytes * 10 * 1000 + static_cast<size_t>(baud_) - 1) /
-                                        static_cast<size_t>(baud_));
-  return std::max(deadlineMs, Now() + 2 * lineMs + kFrameMarginMs);
+platform::Deadline TMorlanComm::RestDeadline(const platform::Deadline& limit, size_t bytes) const {
+  return platform::Deadline(
+      std::max(limit.RemainingMs(), 2 * LineMs(bytes, true) + kFrameMarginMs));
+}
+
+// The rest of a frame that has begun, in one wait: the link sleeps while the line brings the
+// bytes that are not there yet, then takes them all in one read whose total time-out is what is
+// left until the deadline (the line falling silent for the read interval still ends it early).
+// Waking for every few bytes as they arrive would cost the machine far more than the read itself.
+// The sleep never covers more bytes than the system's receive buffer holds, so that a long frame
+// on a line without flow control loses nothing; such a frame takes one wait per buffer-full.
+std::string TMorlanComm::ReadFrameBytes(size_t count, const platform::Deadline& deadline) {
+  std::string bytes;
+  while (bytes.size() < count) {
+    const size_t piece = std::min(count - bytes.size(), kReceiveBufferBytes);
+    const size_t waiting = static_cast<size_t>(std::max(port_->InputQueueCount(), 0));
+    if (waiting < piece) Sleep(std::min(LineMs(piece - waiting, false), deadline.RemainingMs()));
+    std::string buffer(piece, '\0');
+    int32_t got = 0;
+    {
+      ReadTimeLimit limit(port_->Timeouts(), deadline.RemainingMs());
+      got = port_->ReceiveBytes(buffer.data(), static_cast<int32_t>(piece));
+    }
+    bytes.append(buffer, 0, static_cast<size_t>(std::max(got, 0)));
+    if (static_cast<size_t>(got) < piece || deadline.Passed()) break;
+  }
+  return bytes;
+}
+
+// Skips the sync run (one 0x1B, then every byte below 0x20) and returns the first header byte.
+char TMorlanComm::WaitForFrame(const platform::Deadline& limit) {
+  char byte = 0;
+  for (;;) {
+    int32_t got = port_->ReceiveBytes(&byte, 1);
+    if (got == 1 && byte == kSync) break;
+    if (limit.Passed()) throw ECmdException(leNoResponse, "Timeout! (Wait SYNC)");
+    if (got != 1) Sleep(10);
+  }
+  for (;;) {
+    int32_t got = port_->ReceiveBytes(&byte, 1);
+    if (got == 1 && static_cast<unsigned char>(byte) >= 0x20) return byte;
+    if (limit.Passed()) throw ECmdException(leNoResponse, "Timeout! (Read SYNC)");
+    if (got != 1) Sleep(10);
+  }
+}
+
+// Reads a frame that has begun to its end, or until its bytes stop coming, checking it as it
+// grows: first the header, then the data and checksum the header announced, each in one wait.
+FrameStatus TMorlanComm::ReadFrame(const platform::Deadline& limit, std::string& frame) {
+  frame.assign(1, WaitForFrame(limit));
+  FrameStatus status = DecodeFrame(frame);
+  platform::Deadline deadline = limit;
+  while (status.needed > 0) {
+    deadline = RestDeadline(deadline, status.needed);
+    std::string more = ReadFrameBytes(status.needed, deadline);
+    bool ended = more.size() < status.needed;
+    frame += more;
+    status = DecodeFrame(frame, ended);
+    if (status.traceSize > 0) ReceivedTrace = frame.substr(0, status.traceSize);
+  }
+  return status;
 }
 
 int TMorlanComm::ReceiveFrame(int64_t limitMs, int& number, char& type, std::string& data) {
-  int64_t start = Now();
-  int64_t deadline = start + limitMs;
+  const platform::Deadline limit(limitMs);
   try {
     if (!port_->Connected()) throw ECmdException(lePortNotActive, "[" + port_->Port() + "]");
-    char byte = 0;
-    for (;;) {  // the first sync byte
-      int32_t got = port_->ReceiveBytes(&byte, 1);
-      if (got == 1 && byte == kSync) break;
-      if (Now() - start >= limitMs) throw ECmdException(leNoResponse, "Timeout! (Wait SYNC)");
-      if (got != 1) Sleep(10);
-    }
-    for (;;) {  // the rest of the sync run: every byte below 0x20
-      int32_t got = port_->ReceiveBytes(&byte, 1);
-      if (got == 1 && static_cast<unsigned char>(byte) >= 0x20) break;
-      if (Now() - start >= limitMs) throw ECmdException(leNoResponse, "Timeout! (Read SYNC)");
-      if (got != 1) Sleep(10);
-    }
-    deadline = RestDeadline(deadline, 5);
-    std::string header = byte + ReadBytes(5, deadline);
-    if (header.size() < 6)
-      throw ECmdException(leInvalidResponse,
-                          "Timeout (Read HEADER [" + std::to_string(header.size()) + "/6])");
-    long frameNumber = ParseHex(header.substr(0, 1));
-    char frameType = header[1];
-    long length = ParseHex(header.substr(2, 4));
-    ReceivedTrace = header;
-    if (frameNumber < 0 || frameNumber > 15)
-      throw ECmdException(leInvalidResponse, "Invalid FRAME [" + header + "]");
-    if (frameType < 'L' || frameType > 'S')
-      throw ECmdException(leInvalidResponse, "Invalid TYPE [" + header + "]");
-    if (length < 0 || length > 65535)
-      throw ECmdException(leInvalidResponse, "Invalid LEN [" + header + "]");
-    deadline = RestDeadline(deadline, static_cast<size_t>(length) + 4);
-    std::string body = ReadBytes(static_cast<size_t>(length), deadline);
-    ReceivedTrace += body;
-    if (body.size() < static_cast<size_t>(length))
-      throw ECmdException(leInvalidResponse, "Timeout! (Read DATA [" + std::to_string(body.size()) +
-                                                 "/" + std::to_string(length) + "])");
-    std::string crcText = ReadBytes(4, deadline);
-    if (crcText.size() < 4)
-      throw ECmdException(leInvalidResponse,
-                          "Timeout. (Read CRC [" + std::to_string(crcText.size()) + "/4])");
-    long received = std::max(ParseHex(crcText), 0L);
-    uint16_t computed = LinkCrc(header + body);
-    if (received != computed)
-      throw ECmdException(leChecksum, "[" + HexDigits(computed, 4) + "/" + crcText + "]");
-    number = static_cast<int>(frameNumber);
-    type = frameType;
-    data = std::move(body);
+    std::string frame;
+    FrameStatus status = ReadFrame(limit, frame);
+    // The decoder's message goes to the line as it is: it may quote received bytes, NUL included.
+    if (status.Failed()) return FrameFailed(status.code, status.message, data);
+    number = status.number;
+    type = status.type;
+    data = std::string(FrameData(frame, status));
     return 0;
   } catch (const ECmdException& e) {
-    data.clear();
-    AddError(e.Code, std::string(e.what()) + " [R]" + ReceivedTrace);
-    return e.Code;
+    return FrameFailed(e.Code, e.what(), data);
   } catch (const std::exception& e) {
-    data.clear();
-    AddError(leSystem, std::string(e.what()) + " [R]" + ReceivedTrace);
-    return leSystem;
+    return FrameFailed(leSystem, e.what(), data);
   }
+}
+
+int TMorlanComm::FrameFailed(int code, const std::string& message, std::string& data) {
+  data.clear();
+  AddError(code, message + " [R]" + ReceivedTrace);
+  return code;
 }
 
 bool TMorlanComm::ExchangeFrame(char type, const std::string& data, char& answerType,
                                 std::string& answerData) {
   LastErrorText.clear();
-  int64_t start = Now();
-  int64_t limit = ExchangeTimeout;
+  // Both limits count from the exchange's start; the busy one is in force once the device has
+  // reported itself busy.
+  const platform::Deadline normal(ExchangeTimeout);
+  const platform::Deadline busy(kBusyTimeoutMs);
+  const platform::Deadline* limit = &normal;
   Sequence = Sequence >= 15 ? 1 : static_cast<uint8_t>(Sequence + 1);
   int retryRequests = 0;
   try {
@@ -290,7 +334,7 @@ bool TMorlanComm::ExchangeFrame(char type, const std::string& data, char& answer
       // Each attempt waits only for what is left of the exchange, so the exchange as a whole
       // ends within its limit.
       int result =
-          ReceiveFrame(std::max<int64_t>(limit - (Now() - start), 1), number, received, answer);
+          ReceiveFrame(std::max<int64_t>(limit->RemainingMs(), 1), number, received, answer);
       if (result == 0 && number != Sequence && received != 'N') {
         AddError(leWrongFrame,
                  "[R][" + std::to_string(Sequence) + "/" + std::to_string(number) + "]");
@@ -304,7 +348,7 @@ bool TMorlanComm::ExchangeFrame(char type, const std::string& data, char& answer
         return false;
       } else if (result == 0 && received == 'M') {
         Sleep(300);
-        limit = kBusyTimeoutMs;
+        limit = &busy;
       } else if (result == 0 && received == 'N') {
         ++retryRequests;
         Sleep(100);
@@ -315,7 +359,7 @@ bool TMorlanComm::ExchangeFrame(char type, const std::string& data, char& answer
       } else {
         Sleep(result == leNoResponse ? 10 : 100);
       }
-      if (Now() - start >= limit) return false;
+      if (limit->Passed()) return false;
     }
   } catch (const std::exception& e) {
     AddError(leSystem, "[sdta]" + std::string(e.what()));

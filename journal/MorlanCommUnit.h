@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "journal/LinkErrors.h"
+#include "journal/LinkFrame.h"
+#include "platform/Clock.h"
 
 class TComPort;
 
@@ -64,10 +66,17 @@ class TMorlanComm {
  private:
   bool RunCommand(const std::string& commandLine, const std::string& upload, std::string& answer);
   void ReadUnlockAnswer(std::string& answer);
-  // Reads count bytes; stops early when the line falls silent or the deadline passes.
-  std::string ReadBytes(size_t count, int64_t deadlineMs);
+  // Skips the sync run before a frame; returns the frame's first byte.
+  char WaitForFrame(const platform::Deadline& limit);
+  FrameStatus ReadFrame(const platform::Deadline& limit, std::string& frame);
+  // Adds the failure's line (with the trace) and returns its code.
+  int FrameFailed(int code, const std::string& message, std::string& data);
+  // Reads count bytes of a frame in one wait; stops early when the line falls silent or the
+  // deadline passes.
+  std::string ReadFrameBytes(size_t count, const platform::Deadline& deadline);
+  int64_t LineMs(size_t bytes, bool roundUp) const;
   // The deadline for the next `bytes` of a frame that has begun.
-  int64_t RestDeadline(int64_t deadlineMs, size_t bytes) const;
+  platform::Deadline RestDeadline(const platform::Deadline& limit, size_t bytes) const;
   void WritePart(const char* name, const std::string& bytes);
   void Purge();
 

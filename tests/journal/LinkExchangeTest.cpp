@@ -167,6 +167,22 @@ TEST_F(LinkTest, DamagedAnswersAreReportedAndTheSameFrameIsSentAgain) {
   }
 }
 
+// The error line quotes the received header whole, NUL bytes included, as it quotes any other.
+TEST_F(LinkTest, AHeaderWithANulByteIsQuotedWhole) {
+  const std::string header(
+      "1\0"
+      "0001",
+      6);
+  dev.line->SetResponder([header](platform::MemorySerialLine& l, const std::string& w) {
+    if (w.size() == 4) l.Feed("\x1b\x1b" + header + "x0000");
+  });
+  char type = 0;
+  std::string answer;
+  EXPECT_FALSE(link.ExchangeFrame('S', "ping 111", type, answer));
+  EXPECT_EQ(Lines().front(),
+            "Invalid responce from device. Invalid TYPE [" + header + "] [R]" + header);
+}
+
 TEST_F(LinkTest, WrongFrameNumberDetailNamesBothNumbers) {
   dev.side->InjectFault(JournalFault::kWrongNumber);
   std::string data;
@@ -211,6 +227,31 @@ TEST_F(LinkTest, AFrameThatBeginsInTimeIsReadToItsEnd) {
     EXPECT_EQ(data, c.ok ? c.data : "");
     EXPECT_LT(Elapsed(), c.maxMs);
   }
+}
+
+// A frame longer than the system's receive buffer arrives at the line's speed: the link reads it
+// whole in about its line time, and its own read time-outs are in force again afterwards.
+TEST_F(LinkTest, ALongFrameAtLineSpeedIsReadWholeInItsLineTime) {
+  std::string text(10000, 'd');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+  std::string frame = devsim::EncodeJournalFrame(Sequence() + 1, 'S', text);
+  auto seen = std::make_shared<size_t>(0);
+  dev.line->SetResponder([seen, frame](platform::MemorySerialLine& l, const std::string& w) {
+    *seen += w.size();
+    if (*seen < 2 + 6 + 8 + 4) return;
+    for (size_t at = 0; at < frame.size(); at += 12)  // 115200 baud: 11.5 bytes a millisecond
+      l.FeedAfter(static_cast<int64_t>(at / 12) + 1, frame.substr(at, 12));
+  });
+  std::string data;
+  ASSERT_TRUE(Run("ping 111", data)) << link.LastErrorText;
+  EXPECT_EQ(data, text);
+  EXPECT_EQ(link.LastErrorText, "");
+  EXPECT_GE(Elapsed(), static_cast<int64_t>(frame.size() / 12));
+  EXPECT_LT(Elapsed(), static_cast<int64_t>(frame.size() / 12) + 50);
+  platform::SerialTimeouts t = dev.line->Timeouts();
+  EXPECT_EQ(t.readInterval, 100);
+  EXPECT_EQ(t.readTotalMultiplier, 100);
+  EXPECT_EQ(t.readTotalConstant, 100);
 }
 
 TEST_F(LinkTest, CommandWithUploadNeedsOBeforeThePackets) {

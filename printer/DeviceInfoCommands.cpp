@@ -2,6 +2,7 @@
 #include "printer/AnswerFields.h"
 #include "printer/BaseDeviceUnit.h"
 #include "printer/CmdException.h"
+#include "printer/ErrorMessages.h"
 #include "printer/StatusBits.h"
 #include "printer/TextFields.h"
 
@@ -21,7 +22,7 @@ bool TBaseDevice::ReadDiagnosticInfo(bool WithChecksum, TDiagnosticInfo& Info) {
     if (!Exchange(0x5A, data, status)) return false;
     printer::CheckStatusSyntax(status);
     std::string rest = BytesToText(data);
-    if (printer::CountFields(rest) < 5) throw ECmdException(200, "");
+    if (printer::CountFields(rest) < 5) throw ECmdException(peAnswerLength, "");
     Info[8] = Cut255(rest);
     std::string field;
     printer::NextField(rest, field);

@@ -1,6 +1,7 @@
 #include "printer/FrameCodec.h"
 
 #include "printer/CmdException.h"
+#include "printer/ErrorMessages.h"
 
 namespace printer {
 
@@ -30,7 +31,7 @@ std::string CheckSumBytes(uint16_t sum) {
 }
 
 TDataBuffer BuildRequestFrame(uint8_t seq, uint8_t cmd, const TDataBuffer& data) {
-  if (data.size() > kMaxRequestData) throw ECmdException(201, "[LEN]");
+  if (data.size() > kMaxRequestData) throw ECmdException(peInvalidInput, "[LEN]");
   TDataBuffer body;
   body += static_cast<char>(0x20 + 4 + data.size());
   body += static_cast<char>(seq);
@@ -38,7 +39,7 @@ TDataBuffer BuildRequestFrame(uint8_t seq, uint8_t cmd, const TDataBuffer& data)
   for (char c : data) AppendEscaped(static_cast<uint8_t>(c), body);
   body += static_cast<char>(kPostamble);
   uint16_t sum = CheckSum(body);
-  if (sum == 0) throw ECmdException(201, "FBCC:[00]");
+  if (sum == 0) throw ECmdException(peInvalidInput, "FBCC:[00]");
   return static_cast<char>(kPreamble) + body + CheckSumBytes(sum) + static_cast<char>(kTerminator);
 }
 

@@ -3,12 +3,18 @@
 #include <random>
 
 #include "platform/Clock.h"
+#include "printer/AnswerDecoder.h"
 #include "printer/CmdException.h"
 #include "printer/ErrorMessages.h"
 #include "printer/FrameCodec.h"
+#include "printer/FrameReads.h"
+#include "printer/TimeLimits.h"
 #include "serial/MyCPort.h"
 
 namespace printer {
+
+using namespace limits;
+
 namespace {
 
 int64_t NowMs() {
@@ -16,6 +22,10 @@ int64_t NowMs() {
 }
 void Pause(int64_t ms) {
   platform::CurrentClock().SleepMs(ms);
+}
+// Passes once more than `ms` have gone by (the clock counts whole milliseconds).
+platform::Deadline MoreThan(int64_t ms) {
+  return platform::Deadline(ms + 1);
 }
 
 }  // namespace
@@ -44,7 +54,7 @@ void TRS32Device::SetPortName(const std::string& Name) {
     ComPort->SetPort(Name);
   } catch (const std::exception& e) {
     // An open port is reopened under the new name; if that fails it stays closed.
-    LastError = 102;
+    LastError = peComWrite;
     LastErrorText =
         "Failed open port " + Name + "/" + BaudRateToText(ComPort->BaudRate()) + " " + e.what();
   }
@@ -54,7 +64,7 @@ void TRS32Device::SetBaudRate(const std::string& Baud) {
   try {
     ComPort->SetBaudRate(TextToBaudRate(Baud));
   } catch (const std::exception& e) {
-    LastError = 102;
+    LastError = peComWrite;
     LastErrorText = std::string("Failed to set the baud rate: ") + e.what();
   }
 }
@@ -82,7 +92,7 @@ bool TRS32Device::Connect() {
     try {
       ClosePortOrThrow();
     } catch (const std::exception& e) {
-      LastError = 102;
+      LastError = peComWrite;
       LastErrorText = "Failed to close com port \"" + PortName() + "\": " + e.what();
     }
     ComPort->SetDataBits(dbEight);
@@ -90,25 +100,36 @@ bool TRS32Device::Connect() {
     ComPort->Parity().SetBits(prNone);
     ComPort->SetSyncMethod(smNone);
     ComPort->FlowControl().SetFlowControl(fcNone);
-    ComPort->Timeouts().SetReadInterval(50);
-    ComPort->Timeouts().SetReadTotalMultiplier(50);
-    ComPort->Timeouts().SetReadTotalConstant(50);
+    ComPort->Timeouts().SetReadInterval(kPortReadIntervalMs);
+    ComPort->Timeouts().SetReadTotalMultiplier(kPortReadMultiplierMs);
+    ComPort->Timeouts().SetReadTotalConstant(kPortReadConstantMs);
     ComPort->SetEvents(TComEvents{});
     ComPort->OpenPort();
     return ComPort->Connected();
   } catch (const std::exception& e) {
     LastErrorText = "Failed open port " + PortName() + "/" + BaudRateToText(ComPort->BaudRate()) +
                     " " + e.what();
-    LastError = 102;
+    LastError = peComWrite;
   } catch (...) {
     LastErrorText = "Failed open port " + PortName();
-    LastError = 102;
+    LastError = peComWrite;
   }
   return false;
 }
 
+// The limits of one command, all counted from its start.
+struct TRS32Device::CommandLimits {
+  int64_t startMs = NowMs();
+  platform::Deadline silentRetries = MoreThan(kSilentRetryWindowMs);
+  platform::Deadline drain = MoreThan(kDrainWindowMs);
+  // More than 40 whole seconds: from the 41st second on.
+  platform::Deadline retries{(kRetryWindowS + 1) * 1000};
+  platform::Deadline strayBytes{kStrayBytesLimitS * 1000};
+  platform::Deadline busy{kBusyLimitS * 1000};
+};
+
 std::optional<uint8_t> TRS32Device::ReadByte(int64_t timeoutMs) {
-  int64_t start = NowMs();
+  const platform::Deadline limit(timeoutMs);
   for (;;) {
     uint8_t byte = 0;
     int32_t got = 0;
@@ -119,21 +140,22 @@ std::optional<uint8_t> TRS32Device::ReadByte(int64_t timeoutMs) {
       failed = true;
     }
     if (got == 1) return byte;
-    Pause(failed ? 100 : 10);
-    if (NowMs() - start >= timeoutMs) return std::nullopt;
+    Pause(failed ? kPortErrorPauseMs : kEmptyReadPauseMs);
+    if (limit.Passed()) return std::nullopt;
   }
 }
 
-void TRS32Device::DrainLine(int64_t commandStartMs) {
-  while (ReadByte(300) && NowMs() - commandStartMs <= 7000) {
+void TRS32Device::DrainLine(const CommandLimits& limits) {
+  while (ReadByte(kDrainByteWaitMs) && !limits.drain.Passed()) {
   }
 }
 
-// One attempt of an exchange: writes the frame and reads the answer, raising ECmdException with
-// the code and detail of the first thing that goes wrong.
+// One attempt of an exchange: writes the frame and reads the answer through the decoder, raising
+// ECmdException with the code and detail of the first thing that goes wrong.
 class TRS32Device::Attempt {
  public:
-  Attempt(TRS32Device& dev, uint8_t cmd, int64_t startMs) : dev_(dev), cmd_(cmd), start_(startMs) {}
+  Attempt(TRS32Device& dev, uint8_t cmd, const CommandLimits& limits)
+      : dev_(dev), cmd_(cmd), limits_(limits), decoder_(dev.Sequence, cmd) {}
 
   void Send(const TDataBuffer& data) {
     TDataBuffer frame = BuildRequestFrame(dev_.Sequence, cmd_, data);
@@ -143,126 +165,104 @@ class TRS32Device::Attempt {
       dev_.SentHex = HexDump(frame);
       written = dev_.ComPort->SendBytes(frame.data(), static_cast<int32_t>(frame.size()));
     } catch (const std::exception& e) {
-      throw ECmdException(102, e.what());
+      throw ECmdException(peComWrite, e.what());
     }
     if (written < static_cast<int32_t>(frame.size())) {
-      throw ECmdException(102, std::to_string(written) + "/" + std::to_string(frame.size()));
+      throw ECmdException(peComWrite, std::to_string(written) + "/" + std::to_string(frame.size()));
     }
     if (dev_.OnPacketSent) dev_.OnPacketSent(frame);
   }
 
-  // The answer data; `status` receives the status bytes.
+  // The answer data; `status` receives the status bytes read, also of a broken answer.
   TDataBuffer Receive(TDataBuffer& status) {
     status.clear();
-    WaitForStart();
-    uint8_t len = Next(500, 104, "<LEN>");
-    uint8_t seq = Next(500, 104, "<SEQ>");
-    if (seq != dev_.Sequence) {
-      throw ECmdException(109, "[" + HexByte(seq) + "/" + HexByte(dev_.Sequence) + "]");
+    try {
+      WaitForStart();
+      ReadFrame();
+    } catch (...) {
+      status = decoder_.Status();
+      throw;
     }
-    uint8_t cmd = Next(500, 104, "<CMD>");
-    if (cmd != cmd_) throw ECmdException(132, "[" + HexByte(cmd) + "/" + HexByte(cmd_) + "]");
-    for (uint8_t b : {len, seq, cmd}) Count(b);
-    TDataBuffer answer;
-    ReadUntil(kSeparator, "<DATA>", [&](uint8_t b) {
-      if (b > kSeparator) answer += static_cast<char>(b);
-    });
-    int statusBytes = 0;
-    ReadUntil(kPostamble, "<STATUS>", [&](uint8_t b) {
-      ++statusBytes;
-      if (b > kPostamble) status += static_cast<char>(b);
-    });
-    // Six status bytes before the 0x05.
-    if (statusBytes != 6) throw ECmdException(105, "<STATUS>");
-    CheckTrailer(len);
-    return answer;
+    status = decoder_.Status();
+    return decoder_.Data();
   }
 
  private:
-  // An answer can never be longer than LEN can describe; a line that keeps sending without the
-  // expected end byte is a broken answer, not a reason to read forever.
-  static constexpr int kMaxAnswerBytes = 0xFF;
+  [[noreturn]] static void Raise(const AnswerFailure& failure) {
+    throw ECmdException(failure.code, failure.detail);
+  }
 
+  static void Notify(const TNotify& notify, uint8_t byte) {
+    if (notify) notify(std::string(1, static_cast<char>(byte)));
+  }
+
+  // Byte by byte until the frame begins: the printer may send 0x16 (busy) and stray bytes first.
   void WaitForStart() {
-    uint8_t first = 0;
     for (;;) {
-      auto b = dev_.ReadByte(700);
-      if (!b) throw ECmdException(103, "<01>");
-      if (*b != kNak && *b != kSyn && dev_.OnByteReceived) dev_.OnByteReceived(std::string(1, *b));
-      int64_t seconds = (NowMs() - start_) / 1000;
-      if (*b == kSyn) {
-        if (dev_.OnControlByte) dev_.OnControlByte(std::string(1, *b));
-        if (seconds >= 120) throw ECmdException(120, "");
+      auto b = dev_.ReadByte(kStartByteWaitMs);
+      if (!b) Raise(decoder_.Silence());
+      if (*b != kNak && *b != kSyn) Notify(dev_.OnByteReceived, *b);
+      AnswerStep step = decoder_.Feed(*b);
+      if (step == AnswerStep::kBusy) {
+        Notify(dev_.OnControlByte, *b);
+        if (limits_.busy.Passed()) throw ECmdException(peBusy, "");
         continue;
       }
-      if (seconds >= 60) throw ECmdException(103, "<01> first byte not recieved");
-      if (*b == kPreamble || *b == kNak) {
-        first = *b;
-        break;
+      if (limits_.strayBytes.Passed()) {
+        throw ECmdException(peNoResponse, "<01> first byte not recieved");
+      }
+      if (step == AnswerStep::kSkipped) continue;
+      Record(*b);
+      if (step == AnswerStep::kFailed) {  // NAK
+        Notify(dev_.OnControlByte, *b);
+        Raise(decoder_.Failure());
+      }
+      return;
+    }
+  }
+
+  // The rest of the frame, each wait for all the bytes the decoder still expects (after LEN: the
+  // whole frame), bounded by their line time and the per-byte margin; bytes that come renew it.
+  void ReadFrame() {
+    FrameReads reads(*dev_.ComPort);
+    for (;;) {
+      AnswerWait wait = decoder_.Waiting();
+      platform::Deadline limit(LineTimeMs(*dev_.ComPort, wait.bytes) + kFrameByteWaitMs);
+      std::string bytes = reads.UpTo(wait.bytes, limit);
+      if (bytes.empty()) Raise(decoder_.Silence());
+      for (char c : bytes) {
+        if (Take(static_cast<uint8_t>(c))) return;
       }
     }
-    Record(first);
-    if (first == kNak) {
-      if (dev_.OnControlByte) dev_.OnControlByte(std::string(1, static_cast<char>(kNak)));
-      throw ECmdException(106, "<NAK>");
+  }
+
+  // One byte of the frame; true once the frame is complete. Bytes read past the end of a frame
+  // are dropped, as the purge before the next frame would drop them.
+  bool Take(uint8_t b) {
+    Record(b);
+    if (b != kNak && b != kSyn) Notify(dev_.OnByteReceived, b);
+    switch (decoder_.Feed(b)) {
+      case AnswerStep::kComplete:
+        return true;
+      case AnswerStep::kFailed:
+        Raise(decoder_.Failure());
+      default:
+        return false;
     }
   }
 
   void Record(uint8_t b) { dev_.ReceivedHex += HexByte(b) + " "; }
 
-  uint8_t Next(int64_t timeoutMs, int32_t code, const char* detail) {
-    auto b = dev_.ReadByte(timeoutMs);
-    if (!b) throw ECmdException(code, detail);
-    Record(*b);
-    if (dev_.OnByteReceived && *b != kNak && *b != kSyn) dev_.OnByteReceived(std::string(1, *b));
-    return *b;
-  }
-
-  void Count(uint8_t b) {
-    ++count_;
-    if (b != kPreamble) sum_ = static_cast<uint16_t>(sum_ + b);
-  }
-
-  template <class OnByte>
-  void ReadUntil(uint8_t end, const char* detail, OnByte onByte) {
-    for (;;) {
-      uint8_t b = Next(500, 105, detail);
-      Count(b);
-      if (b == end) return;
-      if (count_ > kMaxAnswerBytes) throw ECmdException(105, detail);
-      onByte(b);
-    }
-  }
-
-  void CheckTrailer(uint8_t len) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string bcc;
-    for (int read = 0;; ++read) {
-      uint8_t b = Next(500, 105, "<BCC>");
-      if (b == kTerminator) break;
-      if (read > kMaxAnswerBytes) throw ECmdException(105, "<BCC>");
-      int digit = b - 0x30;
-      if (b > kTerminator) bcc += digit >= 0 && digit < 16 ? kHex[digit] : '?';
-    }
-    if (count_ % 256 != len - 0x20) {
-      throw ECmdException(112, std::to_string(len - 32) + "/" + std::to_string(count_));
-    }
-    if (bcc.size() != 4) throw ECmdException(111, "[" + bcc + "]");
-    std::string computed = HexByte(sum_ >> 8) + HexByte(sum_ & 0xFF);
-    if (bcc != computed) throw ECmdException(111, "[" + bcc + "/" + computed + "]");
-  }
-
   TRS32Device& dev_;
   uint8_t cmd_;
-  int64_t start_;
-  int count_ = 0;
-  uint16_t sum_ = 0;
+  const CommandLimits& limits_;
+  AnswerDecoder decoder_;
 };
 
 bool TRS32Device::SendCommand(uint8_t Cmd, TDataBuffer& Data, TDataBuffer& Status,
                               uint8_t Retries) {
   bool ok = false;
-  int64_t start = NowMs();
+  const CommandLimits limits;
   try {
     Trace("*****COMAND:" + HexByte(Cmd));
     LastErrorText.clear();
@@ -273,10 +273,10 @@ bool TRS32Device::SendCommand(uint8_t Cmd, TDataBuffer& Data, TDataBuffer& Statu
     ReceivedHex.clear();
     for (;;) {
       try {
-        if (!ComPort->Connected()) throw ECmdException(101, "[" + PortName() + "]");
-        if (attempts >= Retries) throw ECmdException(107, "[" + PortName() + "]");
+        if (!ComPort->Connected()) throw ECmdException(peComNotActive, "[" + PortName() + "]");
+        if (attempts >= Retries) throw ECmdException(pePortRead, "[" + PortName() + "]");
         if (!ReceivedHex.empty()) ReceivedHex += "\r";
-        Attempt attempt(*this, Cmd, start);
+        Attempt attempt(*this, Cmd, limits);
         attempt.Send(Data);
         TDataBuffer answer = attempt.Receive(Status);
         Trace("Rec hex: " + ReceivedHex);
@@ -287,16 +287,16 @@ bool TRS32Device::SendCommand(uint8_t Cmd, TDataBuffer& Data, TDataBuffer& Statu
       } catch (const ECmdException& e) {
         LastErrorText += ErrorMessage(e.Code, e.Detail());
         LastError = e.Code;
-        if (!RetryAfter(e.Code, start, attempts)) break;
+        if (!RetryAfter(e.Code, limits, attempts)) break;
       }
-      if ((NowMs() - start) / 1000 > 40) break;
+      if (limits.retries.Passed()) break;
     }
   } catch (const std::exception& e) {
     LastErrorText = std::string("Unexpected error: ") + e.what();
   } catch (...) {
     LastErrorText = "Unexpected error: unknown exception";
   }
-  CommandDuration = static_cast<int32_t>(NowMs() - start);
+  CommandDuration = static_cast<int32_t>(NowMs() - limits.startMs);
   ReportDuration(Cmd);
   if (ok) {
     LastErrorText.clear();
@@ -305,28 +305,28 @@ bool TRS32Device::SendCommand(uint8_t Cmd, TDataBuffer& Data, TDataBuffer& Statu
   return ok;
 }
 
-bool TRS32Device::RetryAfter(int32_t code, int64_t start, int& attempts) {
+bool TRS32Device::RetryAfter(int32_t code, const CommandLimits& limits, int& attempts) {
   switch (code) {
-    case 103:
-      if (NowMs() - start > 4000) return false;
+    case peNoResponse:
+      if (limits.silentRetries.Passed()) return false;
       LastErrorText += "\r\n[RETRY->]";
       ++attempts;
       return true;
-    case 104:
-    case 105:
-    case 106:
-    case 111:
-    case 112:
-      Pause(200);
+    case pePacketByte:
+    case pePacketData:
+    case peNak:
+    case peChecksum:
+    case peLength:
+      Pause(kBrokenAnswerPauseMs);
       LastErrorText += "\r\n[RETRY->>]";
       return true;
-    case 109:
-    case 132:
-      DrainLine(start);
-      Pause(50);
+    case peWrongSequence:
+    case peCommandNotSupported:
+      DrainLine(limits);
+      Pause(kAfterDrainPauseMs);
       LastErrorText += "\r\n[RETRY->>>]";
       return true;
-    case 107:
+    case pePortRead:
       LastErrorText += "[" + std::to_string(attempts) + "]";
       return false;
     default:

@@ -31,12 +31,14 @@ class TRS32Device : public TBaseDevice {
 
  private:
   class Attempt;
-  // One byte from the port, or nothing once timeoutMs have passed.
+  struct CommandLimits;
+  // One byte from the port, or nothing once timeoutMs have passed: polls under the port's short
+  // read time-outs.
   std::optional<uint8_t> ReadByte(int64_t timeoutMs);
   // Reads and discards the rest of a confused answer.
-  void DrainLine(int64_t commandStartMs);
+  void DrainLine(const CommandLimits& limits);
   // After a failed attempt: whether to try again (and the marks that say so in LastErrorText).
-  bool RetryAfter(int32_t code, int64_t start, int& attempts);
+  bool RetryAfter(int32_t code, const CommandLimits& limits, int& attempts);
   void ClosePortOrThrow();
   void ReportDuration(uint8_t Cmd);
   std::string PortName() const;

@@ -4,6 +4,7 @@
 #include "printer/AnswerFields.h"
 #include "printer/BaseDeviceUnit.h"
 #include "printer/CmdException.h"
+#include "printer/ErrorMessages.h"
 #include "printer/NumberFormat.h"
 #include "printer/StatusBits.h"
 #include "printer/TextFields.h"
@@ -27,16 +28,17 @@ void BuildStornoReferences(const TFiskParam& p, TDataBuffer& data) {
   TBaseDevice::AppendText(",S," + p.Strono_FMIN + ",", data);
   char reason = p.Strono_Reason;
   if (reason != 'O' && reason != 'R' && reason != 'T') {
-    throw ECmdException(201, "Invalid reason " + Quoted(std::string(1, reason)));
+    throw ECmdException(peInvalidInput, "Invalid reason " + Quoted(std::string(1, reason)));
   }
   TBaseDevice::AppendChar(static_cast<uint8_t>(reason), data);
   if (p.Strono_RecieptNum <= 0) {
-    throw ECmdException(201, "Invalid reciept num  " + Quoted(std::to_string(p.Strono_RecieptNum)));
+    throw ECmdException(peInvalidInput,
+                        "Invalid reciept num  " + Quoted(std::to_string(p.Strono_RecieptNum)));
   }
   TBaseDevice::AppendText("," + std::to_string(p.Strono_RecieptNum), data);
   if (p.Strono_FMIN == p.Device_FMIN) return;
   if (reason == 'O')
-    throw ECmdException(201, "Reason " + Quoted("O") + " is invalid for this device.");
+    throw ECmdException(peInvalidInput, "Reason " + Quoted("O") + " is invalid for this device.");
   if (p.Strono_Inv_Date > 0)
     TBaseDevice::AppendText("," + FormatIsoDateTime(p.Strono_Inv_Date), data);
   if (p.Stron_InvoiceNo > 0) TBaseDevice::AppendText("," + std::to_string(p.Stron_InvoiceNo), data);
@@ -51,7 +53,7 @@ bool TBaseDevice::OpenStornoReceipt(const TFiskParam& Params, int32_t& AllReceip
   try {
     AppendText(Params.OperName, data);
     AppendChar(',', data);
-    if (IsBlank(Params.UniqueSellNo)) throw ECmdException(201, "[UniqueSellNo]");
+    if (IsBlank(Params.UniqueSellNo)) throw ECmdException(peInvalidInput, "[UniqueSellNo]");
     AppendText(Params.UniqueSellNo, data);
     if (Params.IsInvoice) {
       AppendText(",I", data);
@@ -59,19 +61,20 @@ bool TBaseDevice::OpenStornoReceipt(const TFiskParam& Params, int32_t& AllReceip
       BuildStornoReferences(Params, data);
     }
     if (!Exchange(0x90, data, status)) return false;
-    TestStatusBits(status, {{2, 0, 210},
-                            {0, 4, 219},
-                            {2, 5, 215},
-                            {2, 3, 208, true},
-                            {4, 0, 211},
-                            {4, 4, 212},
-                            {5, 2, 214},
-                            {5, 0, 213},
-                            {0, 2, 218},
-                            {1, 6, 231},
-                            {2, 2, 224}});
+    TestStatusBits(status, {{2, 0, peNoPaper},
+                            {0, 4, pePrinterFault},
+                            {2, 5, peCommentReceiptOpen},
+                            {2, 3, peNoFiscalReceipt, true},
+                            {4, 0, peFiscalMemoryError},
+                            {4, 4, peFiscalMemoryFull},
+                            {5, 2, peFiscalMemoryLastEntry},
+                            {5, 0, peFiscalMemoryLocked},
+                            {0, 2, peClockNotSet},
+                            {1, 6, peTaxTerminal},
+                            {2, 2, peJournalEnd}});
     printer::CheckStatus(status);
-    if (data.empty() && printer::TestBit(status, 2, 3)) throw ECmdException(217, "[2/3]");
+    if (data.empty() && printer::TestBit(status, 2, 3))
+      throw ECmdException(peFiscalReceiptOpen, "[2/3]");
     AnswerFields fields(BytesToText(data));
     fields.RequireAtLeast(2);
     AllReceipt = fields.NextInt32("[AllReceipt]");
@@ -94,7 +97,7 @@ bool TBaseDevice::SellItem(const std::string& Text1, const std::string& Text2, c
   TDataBuffer status;
   try {
     auto group = static_cast<uint8_t>(VatGroup);
-    if (group < 0xC0 || group > 0xC7) throw ECmdException(201, "[VatGrp]");
+    if (group < 0xC0 || group > 0xC7) throw ECmdException(peInvalidInput, "[VatGrp]");
     AppendTwoLines(Text1, Text2, data);
     AppendChar('\t', data);
     AppendChar(group, data);
@@ -102,7 +105,11 @@ bool TBaseDevice::SellItem(const std::string& Text1, const std::string& Text2, c
     if (Quantity != 1) AppendText("*" + FormatFixed(Quantity, 3), data);
     if (Percent != 0) AppendText("," + FormatFixed(Percent, 2), data);
     if (!Exchange(0x31, data, status)) return false;
-    TestStatusBits(status, {{2, 0, 210}, {0, 4, 219}, {2, 5, 215}, {2, 3, 208, true}, {2, 2, 224}});
+    TestStatusBits(status, {{2, 0, peNoPaper},
+                            {0, 4, pePrinterFault},
+                            {2, 5, peCommentReceiptOpen},
+                            {2, 3, peNoFiscalReceipt, true},
+                            {2, 2, peJournalEnd}});
     printer::CheckStatus(status);
     return true;
   } catch (...) {
@@ -118,7 +125,8 @@ bool TBaseDevice::DiscountLastPlu(bool IsAbsolute, double Value) {
     AppendText(std::string(IsAbsolute ? "A" : "P") + "," + FormatFixed(Value, 2), data);
     if (!Exchange(0x91, data, status)) return false;
     exchanged = true;
-    TestStatusBits(status, {{2, 0, 210}, {2, 3, 208, true}, {2, 5, 215}});
+    TestStatusBits(
+        status, {{2, 0, peNoPaper}, {2, 3, peNoFiscalReceipt, true}, {2, 5, peCommentReceiptOpen}});
     printer::CheckStatus(status);
     return true;
   } catch (...) {
@@ -135,7 +143,10 @@ bool TBaseDevice::Subtotal(bool Flag1, bool IsAbsolute, bool Flag2, double& SubT
     if (Value != 0) AppendText((IsAbsolute ? ";" : ",") + FormatFixed(Value, 2), data);
     SubTotal = 0;
     if (!Exchange(0x33, data, status)) return false;
-    TestStatusBits(status, {{2, 0, 210}, {0, 4, 219}, {2, 5, 215}, {2, 3, 208, true}});
+    TestStatusBits(status, {{2, 0, peNoPaper},
+                            {0, 4, pePrinterFault},
+                            {2, 5, peCommentReceiptOpen},
+                            {2, 3, peNoFiscalReceipt, true}});
     printer::CheckStatus(status);
     AnswerFields fields(BytesToText(data));
     fields.RequireAtLeast(8);
@@ -156,7 +167,10 @@ bool TBaseDevice::PrintStyledText(const std::string& Text, uint8_t Style) {
   AppendText(printer::EscapeText(Text), data);
   if (Style != 0) AppendText("^#2;", data);
   return StatusOnlyCommand(0x36, data, [](const TDataBuffer& status) {
-    TestStatusBits(status, {{2, 0, 210}, {2, 5, 215}, {0, 4, 219}, {2, 3, 208, true}});
+    TestStatusBits(status, {{2, 0, peNoPaper},
+                            {2, 5, peCommentReceiptOpen},
+                            {0, 4, pePrinterFault},
+                            {2, 3, peNoFiscalReceipt, true}});
     printer::CheckStatus(status);
   });
 }
@@ -165,20 +179,23 @@ bool TBaseDevice::PrintText(const std::string& Text) {
   TDataBuffer data;
   AppendText(printer::EscapeText(Text), data);
   return StatusOnlyCommand(0x36, data, [](const TDataBuffer& status) {
-    TestStatusBits(status, {{2, 0, 210}, {0, 4, 219}, {2, 5, 215}, {2, 3, 208, true}});
+    TestStatusBits(status, {{2, 0, peNoPaper},
+                            {0, 4, pePrinterFault},
+                            {2, 5, peCommentReceiptOpen},
+                            {2, 3, peNoFiscalReceipt, true}});
     printer::CheckStatus(status);
   });
 }
 
 bool TBaseDevice::PrintBarcode(int BarcodeType, const std::string& Data, bool Comma) {
   if (BarcodeType < 1 || BarcodeType > 6) {
-    return Refuse(201, "[BarcodeType]");
+    return Refuse(peInvalidInput, "[BarcodeType]");
   }
   TDataBuffer data;
   AppendText(std::to_string(BarcodeType) + (Comma ? "," : ";"), data);
   AppendText(Data, data);
   return StatusOnlyCommand(0x54, data, [](const TDataBuffer& status) {
-    TestStatusBits(status, {{2, 0, 210}, {0, 4, 219}});
+    TestStatusBits(status, {{2, 0, peNoPaper}, {0, 4, pePrinterFault}});
     printer::CheckStatus(status);
   });
 }
@@ -192,20 +209,21 @@ bool TBaseDevice::SendPayment(const std::string& Text1, const std::string& Text2
     AppendTwoLines(Text1, Text2, data);
     AppendChar('\t', data);
     if (std::string("CDIJKLMNPQR").find(PaidMode) == std::string::npos || PaidMode == 0) {
-      throw ECmdException(201, "[PaidMode]");
+      throw ECmdException(peInvalidInput, "[PaidMode]");
     }
     AppendChar(static_cast<uint8_t>(PaidMode), data);
     AppendText((Amount >= 0 ? "+" : "") + FormatFixed(Amount, 2) + suffix, data);
     if (!Exchange(0x35, data, status)) return false;
     Amount2 = 0;
-    TestStatusBits(status, {{2, 0, 210}, {0, 4, 219}, {2, 5, 215}});
+    TestStatusBits(status,
+                   {{2, 0, peNoPaper}, {0, 4, pePrinterFault}, {2, 5, peCommentReceiptOpen}});
     printer::CheckStatus(status);
     std::string answer = BytesToText(data);
-    if (answer.empty()) throw ECmdException(200, "");
+    if (answer.empty()) throw ECmdException(peAnswerLength, "");
     PaidCode = answer[0];
     answer.erase(0, 2);
     if (PaidCode == 'E' || PaidCode == 'F' || PaidCode == 'I') {
-      throw ECmdException(250, "[" + std::string(1, PaidCode) + "]");
+      throw ECmdException(pePayment, "[" + std::string(1, PaidCode) + "]");
     }
     // Amount2 arrives in hundredths; AnswerFields divides.
     if (!answer.empty()) Amount2 = AnswerFields(answer).NextHundredths("[Amount2]");
@@ -234,7 +252,7 @@ bool TBaseDevice::PaymentInCurrency(const std::string& Text1, const std::string&
 
 bool TBaseDevice::PrintClientData(const TClientInfo& Client) {
   if (IsBlank(Client.Bulstat)) {
-    return Refuse(201, "EIK");
+    return Refuse(peInvalidInput, "EIK");
   }
   TDataBuffer data;
   AppendText(Client.Bulstat + "\t" + Client.Text10 + "\t", data);
@@ -247,7 +265,8 @@ bool TBaseDevice::PrintClientData(const TClientInfo& Client) {
     AppendText("\t" + printer::EscapeText(Client.Address), data);
   }
   return StatusOnlyCommand(0x39, data, [](const TDataBuffer& status) {
-    TestStatusBits(status, {{2, 0, 210}, {2, 3, 208, true}, {2, 5, 215}});
+    TestStatusBits(
+        status, {{2, 0, peNoPaper}, {2, 3, peNoFiscalReceipt, true}, {2, 5, peCommentReceiptOpen}});
     printer::CheckStatus(status);
   });
 }
@@ -257,7 +276,8 @@ bool TBaseDevice::CloseFiscalReceipt(int32_t& AllReceipt, int32_t& FiscReceipt) 
   TDataBuffer status;
   try {
     if (!Exchange(0x38, data, status)) return false;
-    TestStatusBits(status, {{2, 0, 210}, {0, 4, 219}, {2, 5, 215}});
+    TestStatusBits(status,
+                   {{2, 0, peNoPaper}, {0, 4, pePrinterFault}, {2, 5, peCommentReceiptOpen}});
     printer::CheckStatus(status);
     AnswerFields fields(BytesToText(data));
     fields.RequireAtLeast(2);

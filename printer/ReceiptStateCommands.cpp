@@ -2,6 +2,7 @@
 #include "printer/AnswerFields.h"
 #include "printer/BaseDeviceUnit.h"
 #include "printer/CmdException.h"
+#include "printer/ErrorMessages.h"
 #include "printer/StatusBits.h"
 #include "printer/TextFields.h"
 
@@ -16,7 +17,7 @@ constexpr int64_t kMaxInvoiceNo = 99999999999LL;
 bool TBaseDevice::SetOperatorName(uint16_t OperNo, const std::string& Extra,
                                   const std::string& Name) {
   std::string name = TrimText(Name);
-  if (name.empty()) return Refuse(201, "[OpName]");
+  if (name.empty()) return Refuse(peInvalidInput, "[OpName]");
   TDataBuffer data;
   TDataBuffer status;
   try {
@@ -49,8 +50,8 @@ bool TBaseDevice::ReadInvoiceRange(bool IsStorno, int64_t& InvStart, int64_t& In
 }
 
 bool TBaseDevice::SetInvoiceRange(bool IsStorno, int64_t& InvStart, int64_t& InvEnd) {
-  if (InvStart > kMaxInvoiceNo) return Refuse(201, "[InvStart]");
-  if (InvEnd > kMaxInvoiceNo || InvStart > InvEnd) return Refuse(201, "[InvEnd]");
+  if (InvStart > kMaxInvoiceNo) return Refuse(peInvalidInput, "[InvStart]");
+  if (InvEnd > kMaxInvoiceNo || InvStart > InvEnd) return Refuse(peInvalidInput, "[InvEnd]");
   TDataBuffer data;
   TDataBuffer status;
   try {
@@ -82,7 +83,7 @@ bool TBaseDevice::ReadStatus(bool Full, TDataBuffer& Status) {
     } else if (frameStatus.size() == 6) {
       Status = frameStatus;
     } else {
-      throw ECmdException(200, "");
+      throw ECmdException(peAnswerLength, "");
     }
     return true;
   } catch (...) {
@@ -141,7 +142,7 @@ bool TBaseDevice::ReadReceiptTotal(bool& CanVoid, double& Total, bool& IsInvoice
 
 bool TBaseDevice::CancelFiscalReceipt() {
   return StatusOnlyCommand(0x3C, "", [](const TDataBuffer& status) {
-    TestStatusBits(status, {{2, 0, 210}, {0, 4, 219}});
+    TestStatusBits(status, {{2, 0, peNoPaper}, {0, 4, pePrinterFault}});
     printer::CheckStatus(status);
   });
 }
@@ -151,7 +152,7 @@ bool TBaseDevice::CloseNonFiscalReceipt(int32_t& AllReceipt) {
   TDataBuffer status;
   try {
     if (!Exchange(0x27, data, status)) return false;
-    TestStatusBits(status, {{2, 0, 210}, {0, 4, 219}});
+    TestStatusBits(status, {{2, 0, peNoPaper}, {0, 4, pePrinterFault}});
     printer::CheckStatus(status);
     AnswerFields fields(BytesToText(data));
     fields.RequireAtLeast(1);

@@ -25,19 +25,32 @@ void TestStatusBits(const TDataBuffer& status, std::initializer_list<TStatusBitT
 }
 
 void CheckStatusSyntax(const TDataBuffer& status) {
-  if (status.size() != 6) throw ECmdException(200, "[6/" + std::to_string(status.size()) + "]");
-  TestStatusBits(status, {{0, 0, 205}, {0, 1, 204}});
+  if (status.size() != 6)
+    throw ECmdException(peAnswerLength, "[6/" + std::to_string(status.size()) + "]");
+  TestStatusBits(status, {{0, 0, peSyntax}, {0, 1, peInvalidCommand}});
 }
 
 void CheckStatus(const TDataBuffer& status) {
   CheckStatusSyntax(status);
-  TestStatusBits(status, {{1, 1, 216}, {1, 0, 223}});
+  TestStatusBits(status, {{1, 1, peNotAllowedInRegime}, {1, 0, peAmountOverflow}});
 }
 
 std::string DescribeStatus(const TDataBuffer& status, int32_t exceptCode) {
   static const TStatusBitTest described[] = {
-      {0, 0, 205}, {0, 1, 204}, {0, 2, 218}, {1, 0, 223}, {1, 1, 216}, {1, 2, 222}, {1, 3, 221},
-      {1, 4, 220}, {2, 2, 224}, {2, 0, 210}, {4, 0, 211}, {4, 4, 212}, {5, 2, 214}, {5, 0, 213},
+      {0, 0, peSyntax},
+      {0, 1, peInvalidCommand},
+      {0, 2, peClockNotSet},
+      {1, 0, peAmountOverflow},
+      {1, 1, peNotAllowedInRegime},
+      {1, 2, peRamCleared},
+      {1, 3, peLowBattery},
+      {1, 4, peRamDestroyed},
+      {2, 2, peJournalEnd},
+      {2, 0, peNoPaper},
+      {4, 0, peFiscalMemoryError},
+      {4, 4, peFiscalMemoryFull},
+      {5, 2, peFiscalMemoryLastEntry},
+      {5, 0, peFiscalMemoryLocked},
   };
   std::string text;
   bool first = true;

@@ -1,7 +1,7 @@
 // Prints the time of a refund-sized printer sequence (status read, open refund receipt, 200
 // articles, subtotal, payment, close) against the simulated printer, with the pure line time of
 // all bytes sent and received at 115200 baud (8N1) and the ratio of the two. The driver's own
-// per-byte polling and pauses are what the ratio measures; it should stay under 1.3 when paced.
+// waits and pauses are what the ratio measures; it should stay under 1.3 when paced.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -6,32 +6,18 @@
 #include <functional>
 #include <vector>
 
+#include "AnswerFrames.h"
 #include "ScriptedDevice.h"
 #include "platform/Clock.h"
-#include "platform/MemorySerialBackend.h"
 #include "printer/RS232DeviceUnit.h"
 #include "serial/MyCPort.h"
+#include "support/MemorySerialBackend.h"
 
 using namespace printer;
+using printer_test::AnswerFrame;
 using printer_test::StatusWith;
 
 namespace {
-
-// An answer frame built the long way, byte by byte, from the wire description.
-std::string AnswerFrame(uint8_t seq, uint8_t cmd, const std::string& data,
-                        const std::string& status = StatusWith({})) {
-  std::string body;
-  body += static_cast<char>(0x20 + 3 + data.size() + 1 + status.size() + 1);
-  body += static_cast<char>(seq);
-  body += static_cast<char>(cmd);
-  body += data + "\x04" + status + "\x05";
-  unsigned sum = 0;
-  for (unsigned char c : body) sum += c == 1 ? 0 : c;
-  std::string bcc;
-  for (int shift = 12; shift >= 0; shift -= 4)
-    bcc += static_cast<char>(0x30 + ((sum >> shift) & 15));
-  return "\x01" + body + bcc + "\x03";
-}
 
 struct Exchange : ::testing::Test {
   platform::VirtualClock clock;
@@ -285,6 +271,49 @@ TEST_F(Exchange, BabblingLineDoesNotHoldTheDriver) {
   ASSERT_FALSE(Send(0x31, "x"));
   EXPECT_EQ(dev.LastError, 105);
   EXPECT_LT(clock.NowMs() - start, 42000);
+}
+
+// Once the frame has begun, its rest is awaited as a whole, within its line time and the margin
+// of one byte; a pause shorter than that margin is waited out, a longer one fails the attempt with
+// the field it stopped in. Either way the port's short read time-outs, on which the wait for the
+// next answer relies, are back afterwards.
+TEST_F(Exchange, PauseInsideTheAnswer) {
+  auto expectPortTimeouts = [this] {
+    EXPECT_EQ(line->Timeouts().readInterval, 50);
+    EXPECT_EQ(line->Timeouts().readTotalMultiplier, 50);
+    EXPECT_EQ(line->Timeouts().readTotalConstant, 50);
+  };
+  const std::string data = "0123456789";
+  int64_t restAfterMs = 0;
+  reply = [&](int, uint8_t seq, uint8_t cmd) {
+    std::string frame = AnswerFrame(seq, cmd, data);
+    line->FeedAfter(restAfterMs, frame.substr(8));
+    return frame.substr(0, 8);  // up to the fourth data byte
+  };
+
+  restAfterMs = 450;
+  ASSERT_TRUE(Send(0x31, "x")) << dev.LastErrorText;
+  EXPECT_EQ(answer, data);
+  EXPECT_EQ(writes.size(), 1u);
+  EXPECT_EQ(dev.ReceivedHex, Hex(AnswerFrame(dev.Sequence, 0x31, data)));
+  expectPortTimeouts();
+
+  // Far beyond the margin (and beyond the 40 s the retries may take, so no late rest meets a
+  // later attempt).
+  restAfterMs = 50000;
+  writes.clear();
+  writeTimes.clear();
+  ASSERT_FALSE(Send(0x31, "x"));
+  EXPECT_EQ(dev.LastError, 105);
+  const std::string first = "Fail read data from packet. <DATA>\r\n[RETRY->>]";
+  EXPECT_EQ(dev.LastErrorText.substr(0, first.size()), first);
+  ASSERT_GT(writes.size(), 2u);
+  // The margin and the pause before the repeat, not more.
+  EXPECT_GE(writeTimes[1] - writeTimes[0], 700);
+  EXPECT_LT(writeTimes[1] - writeTimes[0], 800);
+  const std::string head = Hex(AnswerFrame(dev.Sequence, 0x31, data).substr(0, 8));
+  EXPECT_EQ(dev.ReceivedHex.substr(0, head.size() + 1), head + "\r");
+  expectPortTimeouts();
 }
 
 TEST(ExchangeConnect, OpenFailureIsReported) {

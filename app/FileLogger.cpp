@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "base/CustomMessages.h"
 #include "app/UConstUnit.h"
+#include "base/CustomMessages.h"
 #include "platform/Files.h"
 
 namespace fs = std::filesystem;
@@ -113,8 +113,8 @@ std::unique_ptr<TFileLogger>& Logger() {
 
 TFileLogger& CreateLogger() {
   auto logger = std::make_unique<TFileLogger>(kKeepDays, kSizeLimitBlocks);
-  const auto slash = AppExePath.find_last_of('/');
-  logger->LogDirectory = AppExePath.substr(0, slash + 1) + "Log";
+  // Installed, the folder comes made and private; portable, it is made here as it always was.
+  logger->LogDirectory = LogDirectoryPath();
   logger->ExeFileName = FileNamePart(AppExePath);
   ::mkdir(logger->LogDirectory.c_str(), 0755);
   logger->SetActive(true);

@@ -21,9 +21,14 @@ std::string FileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The name and version, then the files this copy uses, so an operator or an administrator can
+// tell at once which layout is in force.
 int PrintVersion() {
   const std::string path = platform::RunningExecutablePath();
   std::printf("%s %s\n", FileNameOf(path).c_str(), GetVersionText("").c_str());
+  if (AppExePath.empty()) AppExePath = path;
+  std::printf("settings: %s\nlog directory: %s\nregister: %s\n", SettingsFilePath().c_str(),
+              LogDirectoryPath().c_str(), RegisterFilePath().c_str());
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "app/FileLogger.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
+#include "platform/PortNames.h"
 #include "platform/VersionResource.h"
 
 std::string AppExePath;
@@ -37,18 +38,53 @@ bool ReadBool(const std::string& path, const char* section, const char* key, boo
   return value != 0;
 }
 
+constexpr const char* kRegisterFileName = "storno-refunds.db";
+
+// The executable's folder with its trailing "/"; "" for a bare name.
+std::string BesideExecutable() {
+  const auto slash = AppExePath.find_last_of('/');
+  return slash == std::string::npos ? std::string() : AppExePath.substr(0, slash + 1);
+}
+
+// The folder, made private on the way when it is missing.
+std::string Prepared(const std::string& directory) {
+  platform::MakePrivateDirectories(directory);
+  return directory;
+}
+
 }  // namespace
 
+bool IsInstalledLayout() {
+  return platform::IsInstalledExecutable(AppExePath);
+}
+
 std::string SettingsFilePath() {
+  if (IsInstalledLayout()) return Prepared(platform::UserConfigDirectory()) + "/storno.ini";
   const auto slash = AppExePath.find_last_of('/');
   const auto dot = AppExePath.find_last_of('.');
   const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
   return (hasExtension ? AppExePath.substr(0, dot) : AppExePath) + ".ini";
 }
 
+std::string LogDirectoryPath() {
+  if (IsInstalledLayout()) return Prepared(platform::UserStateDirectory() + "/Log");
+  return BesideExecutable() + "Log";
+}
+
+std::string RegisterFilePath() {
+  if (IsInstalledLayout())
+    return Prepared(platform::UserStateDirectory()) + "/" + kRegisterFileName;
+  return BesideExecutable() + kRegisterFileName;
+}
+
+std::string PortsDirectoryPath() {
+  return platform::PortDirectoryFor(AppExePath);
+}
+
 void LoadSettings(const std::string& iniPath) {
   const std::string problem = platform::ProfileFileProblem(iniPath);
-  if (!problem.empty()) LogError("Settings file " + iniPath + " not read (" + problem + "); defaults used");
+  if (!problem.empty())
+    LogError("Settings file " + iniPath + " not read (" + problem + "); defaults used");
   ComPortName = platform::ReadProfileString(iniPath, kCommunication, "COMPORT", "COM1");
   OpenDrawerAfterRefund = ReadBool(iniPath, kOther, "OPENCASHDRW", false);
 }

@@ -17,8 +17,24 @@ extern std::string ComPortName;
 extern bool OpenDrawerAfterRefund;
 extern TCurrentPrn CurrentPrn;
 
-// The settings file: AppExePath with its extension replaced by ".ini".
+// Where files live. The installed layout (platform::IsInstalledExecutable(AppExePath)): the
+// settings and the port directory in the user's settings folder (~/.config/storno), the log and
+// the refund register in the user's state folder (~/.local/state/storno); the settings, log and
+// register folders are made on first use, private to the user. The portable layout, anywhere
+// else: everything beside the executable, as the program has always kept it.
+bool IsInstalledLayout();
+
+// The settings file. Portable: AppExePath with its extension replaced by ".ini".
 std::string SettingsFilePath();
+
+// The folder of the log files ("Log" beside the executable when portable).
+std::string LogDirectoryPath();
+
+// The refund register's file, "storno-refunds.db".
+std::string RegisterFilePath();
+
+// The folder of the port links "comN" ($STORNO_PORTS when set).
+std::string PortsDirectoryPath();
 
 void LoadSettings(const std::string& iniPath);
 void SaveSettings(const std::string& iniPath);

@@ -1,12 +1,84 @@
 #include "platform/Files.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
 
 namespace platform {
+namespace {
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string ParentOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string LastPart(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+// $HOME, else the account's home from the user database (a service started without HOME).
+std::string HomeDirectory() {
+  if (std::string home = Environment("HOME"); !home.empty()) return home;
+  std::vector<char> buffer(16384);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+      found != nullptr && found->pw_dir != nullptr && *found->pw_dir != '\0')
+    return found->pw_dir;
+  return ".";
+}
+
+// The XDG base directory named by the variable when it is absolute, else HOME/fallback.
+std::string BaseDirectory(const char* variable, const char* fallback) {
+  const std::string value = Environment(variable);
+  if (!value.empty() && value[0] == '/') return value;
+  return HomeDirectory() + "/" + fallback;
+}
+
+}  // namespace
 
 bool IsExistingFile(const std::string& path) {
   struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsInstalledExecutable(const std::string& exePath) {
+  const std::string bin = ParentOf(exePath);
+  if (LastPart(bin) != "bin") return false;
+  const std::string prefix = ParentOf(bin);
+  return !prefix.empty() && IsDirectory((prefix == "/" ? "" : prefix) + "/share/storno");
+}
+
+std::string UserConfigDirectory() {
+  return BaseDirectory("XDG_CONFIG_HOME", ".config") + "/storno";
+}
+
+std::string UserStateDirectory() {
+  return BaseDirectory("XDG_STATE_HOME", ".local/state") + "/storno";
+}
+
+bool MakePrivateDirectories(const std::string& path) {
+  if (path.empty() || IsDirectory(path)) return IsDirectory(path);
+  const std::string parent = ParentOf(path);
+  if (!parent.empty() && !MakePrivateDirectories(parent)) return false;
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  return IsDirectory(path);
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/Files.h"
 #include "platform/VersionResource.h"
 
 namespace platform {
@@ -23,10 +24,14 @@ int PortNumberOfName(const std::string& name) {
 }
 
 std::string PortDirectory() {
+  return PortDirectoryFor(RunningExecutablePath());
+}
+
+std::string PortDirectoryFor(const std::string& exePath) {
   if (const char* env = std::getenv("STORNO_PORTS"); env != nullptr && *env != '\0') return env;
-  const std::string exe = RunningExecutablePath();
-  const size_t slash = exe.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+  if (IsInstalledExecutable(exePath)) return UserConfigDirectory() + "/ports";
+  const size_t slash = exePath.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string(".") : exePath.substr(0, slash);
   return dir + "/ports";
 }
 

@@ -4,7 +4,9 @@
 //   1. the entry "comn" of the port directory, a symbolic link to any tty device;
 //   2. COM1..COM32 -> /dev/ttyS0..31, COM33..COM64 -> /dev/ttyUSB0..31,
 //      COM65..COM96 -> /dev/ttyACM0..31.
-// The port directory is $STORNO_PORTS when set, else "ports" beside the executable.
+// The port directory is $STORNO_PORTS when set; else, for an installed executable (Files.h),
+// "ports" in the user's settings folder (~/.config/storno/ports); else "ports" beside the
+// executable.
 // Any other name (a path, "..", anything but COM and a number) maps to nothing.
 
 #include <string>
@@ -15,8 +17,11 @@ namespace platform {
 // 0 for any other name.
 int PortNumberOfName(const std::string& name);
 
-// The directory of port links in force.
+// The directory of port links in force for the running executable.
 std::string PortDirectory();
+
+// The directory of port links for an executable at exePath ("." for a bare name).
+std::string PortDirectoryFor(const std::string& exePath);
 
 // The device of a default-map port number, under devRoot ("/dev"): "" when n has none.
 std::string DefaultPortDevice(int number, const std::string& devRoot = "/dev");

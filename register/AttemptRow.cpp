@@ -1,64 +1,8 @@
 #include "register/AttemptRow.h"
 
-#include <iterator>
 #include <string_view>
 
 namespace refreg {
-
-namespace {
-
-constexpr const char* kCallerColumns[] = {
-    "printer_fmin",
-    "printer_serial",
-    "receipt_fmin",
-    "receipt_no",
-    "unique_sale_no",
-    "receipt_date",
-    "reason",
-    "credit_note_no",
-    "articles_total_cents",
-    "paid_back_cents",
-    "open_all_receipt",
-    "open_fisc_receipt",
-    "close_all_receipt",
-    "close_fisc_receipt",
-    "payments_sent",
-    "payments_complete",
-    "client_block",
-    "os_user",
-    "program_version",
-    "host",
-    "is_repeat",
-    "note",
-};
-
-std::string Joined(std::string (*item)(int index)) {
-  std::string text;
-  for (int i = 0; i < CallerColumnCount(); ++i) {
-    if (i > 0) text += ", ";
-    text += item(i);
-  }
-  return text;
-}
-
-}  // namespace
-
-int CallerColumnCount() {
-  return static_cast<int>(std::size(kCallerColumns));
-}
-
-std::string CallerColumnList() {
-  return Joined([](int i) { return std::string(kCallerColumns[i]); });
-}
-
-std::string CallerPlaceholders() {
-  return Joined([](int i) { return "?" + std::to_string(i + 1); });
-}
-
-std::string CallerAssignments() {
-  return Joined(
-      [](int i) { return std::string(kCallerColumns[i]) + " = ?" + std::to_string(i + 1); });
-}
 
 void BindCallerFields(Statement& s, const RefundAttempt& a) {
   int i = 1;
@@ -84,10 +28,6 @@ void BindCallerFields(Statement& s, const RefundAttempt& a) {
   s.BindBytes(i++, a.Host);
   s.BindInt(i++, a.IsRepeat ? 1 : 0);
   s.BindBytes(i++, a.Note);
-}
-
-std::string AttemptSelectList() {
-  return "id, started_at, ended_at, " + CallerColumnList() + ", state";
 }
 
 RefundAttempt ReadAttempt(const Statement& s) {

@@ -2,23 +2,18 @@
 
 #include <string>
 
+#include "register/AttemptColumns.h"
 #include "register/RefundAttempt.h"
 #include "register/SqliteConnection.h"
 
 namespace refreg {
 
-// How a RefundAttempt maps to a row of refund_attempt, in one place.
+// How a RefundAttempt maps to a row of refund_attempt in the SQLite store.
 
-// The columns the caller writes (all but id, started_at, ended_at and state), in the order
-// BindCallerFields binds them to ?1..?N.
-std::string CallerColumnList();    // "printer_fmin, printer_serial, ..."
-std::string CallerPlaceholders();  // "?1, ?2, ..."
-std::string CallerAssignments();   // "printer_fmin = ?1, ..."
-int CallerColumnCount();
+// Binds the caller's columns (CallerColumnList) to ?1..?N.
 void BindCallerFields(Statement& statement, const RefundAttempt& a);
 
-// The select list that ReadAttempt reads: id, started_at, ended_at, the caller's columns, state.
-std::string AttemptSelectList();
+// Reads a row of AttemptSelectList.
 RefundAttempt ReadAttempt(const Statement& row);
 
 }  // namespace refreg

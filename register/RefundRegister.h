@@ -20,11 +20,17 @@ class RegisterError : public std::runtime_error {
     Busy,           // another program held the store longer than the wait allows
     ActiveAttempt,  // the receipt already has an unfinished attempt
   };
-  RegisterError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+  RegisterError(Kind kind, const std::string& message, bool connectionLost = false)
+      : std::runtime_error(message), kind_(kind), connectionLost_(connectionLost) {}
   Kind kind() const { return kind_; }
+  // The server could not be reached, the connection broke or the server did not answer in time:
+  // the same call may succeed later. Whether a write that failed so was recorded is unknown.
+  // Never set by the SQLite store.
+  bool ConnectionLost() const { return connectionLost_; }
 
  private:
   Kind kind_;
+  bool connectionLost_;
 };
 
 // The record of every refund attempt, so that a refund is printed exactly once and an
@@ -53,7 +59,8 @@ class RefundRegister {
   // Every attempt (of one receipt number when given), newest first.
   virtual std::vector<RefundAttempt> History(std::optional<int32_t> receiptNo) = 0;
 
-  // The store, for the log and --version: "SQLite /path/storno-refunds.db".
+  // The store, for the log and --version: "SQLite /path/storno-refunds.db",
+  // "PostgreSQL postgresql://user@host:5432/db" (never a password).
   virtual std::string Describe() const = 0;
 };
 

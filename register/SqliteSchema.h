@@ -4,16 +4,10 @@
 #include <span>
 #include <string>
 
+#include "register/Migration.h"
 #include "register/SqliteConnection.h"
 
 namespace refreg {
-
-// One step of the register's schema: version N is reached by running Sql on version N - 1, in
-// one transaction. A later version appends a step; released steps never change.
-struct Migration {
-  int Version;
-  const char* Sql;
-};
 
 // The steps of this program, from version 1 on.
 std::span<const Migration> RegisterMigrations();

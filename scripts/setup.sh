@@ -8,7 +8,9 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev
   libsqlite3-dev
+  postgresql libpq-dev
   xvfb xauth xdotool fonts-dejavu-core
+  dpkg-dev file lintian desktop-file-utils man-db groff-base
 )
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test:
-#   1. the whole project (Qt included) and its test suites;
+#   1. the whole project (Qt included) and its test suites, beside a throwaway PostgreSQL cluster
+#      (scripts/with-postgres.sh) for the register's server store;
 #   2. the non-Qt libraries and their tests again under AddressSanitizer and UBSan;
-#   3. the libFuzzer targets (clang), each for a while on its seed corpus.
+#   3. the libFuzzer targets (clang), each for a while on its seed corpus;
+#   4. the Debian package: built, unpacked read-only and run from there (tests/install/).
 # Any failure, sanitizer report or fuzzer finding fails the run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -15,7 +17,8 @@ bash scripts/setup.sh
 echo "== build and test: project"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTORNO_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs" -E '^(bench|fuzz)'
+bash scripts/with-postgres.sh \
+  ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs" -E '^(bench|fuzz)'
 
 echo "== build and test: sanitizers (ASan + UBSan), non-Qt"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSTORNO_WITH_QT=OFF \
@@ -23,6 +26,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSTORNO_WITH_QT=OFF 
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=1" \
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+  bash scripts/with-postgres.sh \
   ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$jobs" -E '^(bench|fuzz)'
 
 echo "== fuzz: ${fuzz_seconds}s per target"
@@ -30,4 +34,7 @@ CXX=clang++ CC=clang cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DSTORNO_WITH_QT=OFF -DSTORNO_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzzers
 bash scripts/fuzz.sh build-fuzz "$fuzz_seconds"
+
+echo "== package: build, unpack read-only, run the installed program"
+JOBS="$jobs" bash tests/install/package_test.sh "$root/build-package"
 echo "== all tests passed"

@@ -59,6 +59,7 @@ class CountingBackend : public platform::SerialBackend {
   }
   int ModemStatus(platform::SerialModemSignals* s) override { return real_->ModemStatus(s); }
   int StartEvents(uint16_t mask) override { return real_->StartEvents(mask); }
+  int SetEventMask(uint16_t mask) override { return real_->SetEventMask(mask); }
   int WaitEvents(uint16_t* events) override {
     int err = real_->WaitEvents(events);
     if (err == 0) ++g_monitorWakes;

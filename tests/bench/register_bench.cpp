@@ -1,20 +1,28 @@
 // The register work of one refund: Begin, then opened, paid, paid (second payment) and closed,
-// each committed to disk before the call returns (write-ahead log, full sync). Prints the median
-// and the worst of 1,000 refunds in microseconds, on a file in /tmp (or in the folder given as
-// the first argument) and, for the cost of the syncs, in memory.
+// each committed before the call returns. Prints the median and the worst of 1,000 refunds in
+// microseconds for each store: SQLite on a file in /tmp (or in the folder given as the first
+// argument; write-ahead log, full sync) and, for the cost of the syncs, in memory; and the
+// PostgreSQL server named by STORNO_TEST_PG_URL, in a schema of its own that is dropped at the end
+// (scripts/with-postgres.sh starts a throwaway server and sets the variable).
 //
 //   register_bench [FOLDER]
+//   scripts/with-postgres.sh build/tests/bench/register_bench
 
+#include <libpq-fe.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "register/SqliteRegister.h"
+#include "register/OpenRegister.h"
 
 namespace {
 
@@ -56,8 +64,8 @@ void OneRefund(refreg::RefundRegister& reg, int32_t receiptNo) {
   reg.Update(a);
 }
 
-void Measure(const std::string& path, const std::string& label) {
-  auto reg = refreg::OpenSqliteRegister(path);
+void Measure(const std::string& location, const std::string& label) {
+  auto reg = refreg::OpenRefundRegister(location);
   std::vector<double> us;
   us.reserve(kRefunds);
   for (int i = 1; i <= kRefunds; ++i) {
@@ -67,8 +75,51 @@ void Measure(const std::string& path, const std::string& label) {
     us.push_back(took.count());
   }
   std::sort(us.begin(), us.end());
-  std::printf("%-40s median %9.1f us   worst %9.1f us   (%d refunds, 5 commits each)\n",
+  std::printf("%-44s median %9.1f us   worst %9.1f us   (%d refunds, 5 commits each)\n",
               label.c_str(), us[us.size() / 2], us.back(), kRefunds);
+}
+
+// A schema of the bench's own on the server, dropped at the end.
+class ServerSchema {
+ public:
+  explicit ServerSchema(const std::string& url)
+      : url_(url), name_("register_bench_" + std::to_string(::getpid())) {
+    Run("CREATE SCHEMA " + name_);
+  }
+  ~ServerSchema() {
+    try {
+      Run("DROP SCHEMA " + name_ + " CASCADE");
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "register_bench: %s\n", e.what());
+    }
+  }
+  std::string Url() const {
+    return url_ + (url_.find('?') == std::string::npos ? "?" : "&") +
+           "options=-c%20search_path%3D" + name_;
+  }
+
+ private:
+  void Run(const std::string& sql) const {
+    std::unique_ptr<PGconn, void (*)(PGconn*)> conn(PQconnectdb(url_.c_str()), PQfinish);
+    PQsetNoticeProcessor(
+        conn.get(), [](void*, const char*) {}, nullptr);
+    std::unique_ptr<PGresult, void (*)(PGresult*)> result(PQexec(conn.get(), sql.c_str()), PQclear);
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+      throw std::runtime_error(sql + ": " + PQerrorMessage(conn.get()));
+    }
+  }
+  std::string url_, name_;
+};
+
+void MeasureServer() {
+  const char* url = std::getenv("STORNO_TEST_PG_URL");
+  if (url == nullptr || *url == '\0') {
+    std::printf("%-44s skipped: STORNO_TEST_PG_URL is not set\n", "PostgreSQL");
+    return;
+  }
+  ServerSchema schema(url);
+  std::printf("PostgreSQL server: %s\n", refreg::RedactedLocation(url).c_str());
+  Measure(schema.Url(), "PostgreSQL server (same machine)");
 }
 
 }  // namespace
@@ -85,8 +136,9 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     Measure(dir + "/storno-refunds.db",
-            "file in " + folder + (tmpfs ? " (tmpfs: syncs cost nothing)" : ""));
-    Measure(":memory:", "in memory");
+            "SQLite file in " + folder + (tmpfs ? " (tmpfs: syncs cost nothing)" : ""));
+    Measure(":memory:", "SQLite in memory");
+    MeasureServer();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "register_bench: %s\n", e.what());
     status = 1;

@@ -1,9 +1,12 @@
 // CPU used by the port's event monitor thread while received bytes wait unread: the far end
-// offers 1 MB for one second and nobody reads. Measured from /proc for the monitor thread alone.
+// offers 1 MB for one second and nobody reads. Measured from /proc for the monitor thread alone,
+// once with no callbacks (the monitor is armed for nothing and should not wake at all) and once
+// with an OnRxChar that never reads (the edge-triggered wait wakes per burst, not per byte).
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -50,14 +53,26 @@ double CpuMs(int tid) {
   return (utime + stime) * 1000.0 / sysconf(_SC_CLK_TCK);
 }
 
-}  // namespace
+// Voluntary context switches of a thread: each time it blocked in its wait and was woken again.
+long Wakeups(int tid) {
+  std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  }
+  return -1;
+}
 
-int main() {
+// Offers 1 MB over one second to a port opened with the default events and nobody reading, and
+// prints the monitor thread's CPU time and how often its event wait returned.
+bool Measure(bool listening) {
   PtyPair pty;
   fcntl(pty.Master(), F_SETFL, fcntl(pty.Master(), F_GETFL) | O_NONBLOCK);
   TComPort port;
   port.SetPort(pty.ComName());
   port.SetSyncMethod(smNone);  // the default events: a monitor runs
+  std::atomic<long> notified{0};
+  if (listening) port.SetOnRxChar([&](TCustomComPort&, int32_t) { ++notified; });
   const std::set<int> before = Threads();
   port.OpenPort();
   int monitor = -1;
@@ -65,9 +80,10 @@ int main() {
     if (!before.count(tid)) monitor = tid;
   if (monitor < 0) {
     std::printf("no monitor thread found\n");
-    return 1;
+    return false;
   }
   const double start = CpuMs(monitor);
+  const long wakesBefore = Wakeups(monitor);
   const std::string chunk(4096, 'x');
   size_t offered = 0, taken = 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
@@ -80,10 +96,22 @@ int main() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   const double used = CpuMs(monitor) - start;
-  std::printf("far end offered %zu bytes, the line took %zu, %d wait unread\n", offered, taken,
+  const long wakes = Wakeups(monitor) - wakesBefore;
+  std::printf("%s:\n",
+              listening ? "OnRxChar assigned, never reads" : "no callbacks (as the journal link)");
+  std::printf("  far end offered %zu bytes, the line took %zu, %d wait unread\n", offered, taken,
               port.InputQueueCount());
-  std::printf("monitor thread CPU over 1 s: %.3f ms (limit 10 ms): %s\n", used,
-              used < 10.0 ? "ok" : "TOO HIGH");
+  std::printf(
+      "  monitor thread: %.3f ms CPU over 1 s (limit 10 ms): %s; %ld wake-ups, %ld OnRxChar\n",
+      used, used < 10.0 ? "ok" : "TOO HIGH", wakes, notified.load());
   port.ClosePort();
-  return 0;
+  return used < 10.0;
+}
+
+}  // namespace
+
+int main() {
+  const bool quiet = Measure(false);
+  const bool listening = Measure(true);
+  return quiet && listening ? 0 : 1;
 }

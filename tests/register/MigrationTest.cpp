@@ -1,16 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "RegisterTestSupport.h"
-#include "common/TempDir.h"
-#include "register/SqliteRegister.h"
+#include <vector>
+
+#include "RegisterStores.h"
 
 using namespace refreg;
 
 namespace {
 
-// This program's steps followed by one more.
+// The store's steps followed by one more.
+template <class Store>
 std::vector<Migration> WithStep(const char* sql) {
-  std::vector<Migration> steps(RegisterMigrations().begin(), RegisterMigrations().end());
+  std::vector<Migration> steps(Store::Steps().begin(), Store::Steps().end());
   steps.push_back({static_cast<int>(steps.size()) + 1, sql});
   return steps;
 }
@@ -21,25 +22,33 @@ std::string VersionsUpTo(size_t last) {
   return text;
 }
 
-std::string Versions(const std::string& path) {
-  return QueryText(path,
-                   "SELECT group_concat(version) FROM (SELECT version FROM schema_version"
-                   " ORDER BY version)");
-}
+template <class Store>
+using RegisterMigration = StoreTest<Store>;
+TYPED_TEST_SUITE(RegisterMigration, BothStores, StoreNames);
 
 }  // namespace
 
-TEST(RegisterMigration, StepsAreNumberedFromOne) {
+TYPED_TEST(RegisterMigration, StepsAreNumberedFromOne) {
   int expected = 1;
-  for (const Migration& step : RegisterMigrations()) EXPECT_EQ(step.Version, expected++);
+  for (const Migration& step : TypeParam::Steps()) EXPECT_EQ(step.Version, expected++);
 }
 
-TEST(RegisterMigration, AFileAtVersionOneTakesTheLaterStepsAndKeepsItsAttempts) {
-  TempDir dir;
-  const std::string path = dir.File("storno-refunds.db");
+TYPED_TEST(RegisterMigration, TheSchemaIsMadeAtTheFirstOpenAndASecondOpenChangesNothing) {
+  EXPECT_FALSE(this->store_.HasTable("refund_attempt"));
+  { this->store_.Open(); }
+  const std::string versions = this->store_.Versions();
+  EXPECT_EQ(versions, VersionsUpTo(TypeParam::Steps().size()));
+  const std::string applied = this->store_.Value("SELECT applied_at FROM schema_version");
+  { this->store_.Open(); }
+  EXPECT_EQ(this->store_.Versions(), versions);
+  EXPECT_EQ(this->store_.Value("SELECT applied_at FROM schema_version"), applied);
+}
+
+TYPED_TEST(RegisterMigration, AStoreAtVersionOneTakesTheLaterStepsAndKeepsItsAttempts) {
+  auto& store = this->store_;
   std::vector<RefundAttempt> before;
   {
-    auto v1 = OpenSqliteRegister(path, RegisterMigrations().first(1));
+    auto v1 = store.Open(TypeParam::Steps().first(1));
     RefundAttempt closed = SampleAttempt(1), open = SampleAttempt(2);
     v1->Begin(closed);
     closed.State = AttemptState::Closed;
@@ -47,44 +56,64 @@ TEST(RegisterMigration, AFileAtVersionOneTakesTheLaterStepsAndKeepsItsAttempts) 
     v1->Begin(open);
     before = v1->History(std::nullopt);
   }
-  ASSERT_EQ(Versions(path), "1");
-  { EXPECT_EQ(OpenSqliteRegister(path)->History(std::nullopt), before); }
+  ASSERT_EQ(store.Versions(), "1");
+  { EXPECT_EQ(store.Open()->History(std::nullopt), before); }
 
-  const auto later =
-      WithStep("ALTER TABLE refund_attempt ADD COLUMN till_no INTEGER NOT NULL DEFAULT 0");
+  const auto later = WithStep<TypeParam>(
+      "ALTER TABLE refund_attempt ADD COLUMN till_no INTEGER NOT NULL DEFAULT 0");
   {
-    auto reg = OpenSqliteRegister(path, later);
+    auto reg = store.Open(later);
     EXPECT_EQ(reg->History(std::nullopt), before);
     RefundAttempt third = SampleAttempt(3);
     reg->Begin(third);
     EXPECT_EQ(reg->Unfinished(third.PrinterFmin).size(), 2u);
   }
-  EXPECT_EQ(Versions(path), VersionsUpTo(later.size()));  // one row per step
+  EXPECT_EQ(store.Versions(), VersionsUpTo(later.size()));  // one row per step
 
-  // The program of before does not write into the newer file.
-  const std::string bytes = ReadFile(path);
-  EXPECT_THROW(OpenSqliteRegister(path), RegisterError);
-  EXPECT_EQ(ReadFile(path), bytes);
-}
-
-TEST(RegisterMigration, AFailingStepLeavesTheFileAsItWas) {
-  TempDir dir;
-  const std::string path = dir.File("storno-refunds.db");
-  RefundAttempt a = SampleAttempt(4);
-  { OpenSqliteRegister(path)->Begin(a); }
-  const std::string versions = Versions(path);
-
-  // The step's first statement succeeds, its second fails: the whole step is undone.
-  const auto broken = WithStep("CREATE TABLE till (no INTEGER); INSERT INTO nowhere VALUES (1)");
+  // The program of before does not write into the newer store.
   try {
-    OpenSqliteRegister(path, broken);
+    store.Open();
     ADD_FAILURE() << "opened";
   } catch (const RegisterError& e) {
     EXPECT_EQ(e.kind(), RegisterError::Kind::Open);
-    EXPECT_NE(std::string(e.what()).find("no such table: nowhere"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("is newer"), std::string::npos) << e.what();
   }
-  EXPECT_EQ(Versions(path), versions);
-  EXPECT_EQ(QueryText(path, "SELECT count(*) FROM sqlite_schema WHERE name = 'till'"), "0");
-  auto reg = OpenSqliteRegister(path);
+  EXPECT_EQ(store.Versions(), VersionsUpTo(later.size()));
+}
+
+TYPED_TEST(RegisterMigration, AFailingStepLeavesTheStoreAsItWas) {
+  auto& store = this->store_;
+  RefundAttempt a = SampleAttempt(4);
+  { store.Open()->Begin(a); }
+  const std::string versions = store.Versions();
+
+  // The step's first statement succeeds, its second fails: the whole step is undone.
+  const auto broken =
+      WithStep<TypeParam>("CREATE TABLE till (no INTEGER); INSERT INTO nowhere VALUES (1)");
+  try {
+    store.Open(broken);
+    ADD_FAILURE() << "opened";
+  } catch (const RegisterError& e) {
+    EXPECT_EQ(e.kind(), RegisterError::Kind::Open);
+    EXPECT_NE(std::string(e.what()).find("nowhere"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(store.Versions(), versions);
+  EXPECT_FALSE(store.HasTable("till"));
+  auto reg = store.Open();
   EXPECT_EQ(reg->History(std::nullopt).at(0).Id, a.Id);
+}
+
+TYPED_TEST(RegisterMigration, ARegisterOfANewerVersionIsRefusedUntouched) {
+  auto& store = this->store_;
+  { store.Open(); }
+  store.Value("INSERT INTO schema_version VALUES (99, '2030-01-01 00:00:00')");
+  const std::string versions = store.Versions();
+  try {
+    store.Open();
+    ADD_FAILURE() << "opened";
+  } catch (const RegisterError& e) {
+    EXPECT_EQ(e.kind(), RegisterError::Kind::Open);
+    EXPECT_NE(std::string(e.what()).find("version 99 is newer"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(store.Versions(), versions);
 }

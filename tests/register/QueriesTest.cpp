@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <functional>
+#include <thread>
 
-#include "RegisterTestSupport.h"
-#include "common/TempDir.h"
-#include "register/SqliteRegister.h"
+#include "RegisterStores.h"
 
 using namespace refreg;
 
@@ -42,10 +42,14 @@ RegisterError::Kind KindOfBegin(RefundRegister& reg, RefundAttempt a) {
   return RegisterError::Kind::Open;
 }
 
+template <class Store>
+using RegisterQueries = StoreTest<Store>;
+TYPED_TEST_SUITE(RegisterQueries, BothStores, StoreNames);
+
 }  // namespace
 
-TEST(RegisterQueries, LastClosedUnfinishedAndHistoryFilterAndOrder) {
-  auto reg = OpenSqliteRegister(":memory:");
+TYPED_TEST(RegisterQueries, LastClosedUnfinishedAndHistoryFilterAndOrder) {
+  auto reg = this->store_.Open();
   const std::string fminA = "0200000A", fminB = "0200000B";
   const std::string p1 = "5000000\xC1", p2 = "50000002";
   const int64_t closedA7 = Record(*reg, OfReceipt(fminA, 7, p1), AttemptState::Closed);
@@ -82,42 +86,41 @@ TEST(RegisterQueries, LastClosedUnfinishedAndHistoryFilterAndOrder) {
                                   closedB7, failedA7, repeatA7, closedA7}));
 }
 
-TEST(RegisterQueries, AReceiptHasAtMostOneUnfinishedAttempt) {
+TYPED_TEST(RegisterQueries, AReceiptHasAtMostOneUnfinishedAttempt) {
+  auto reg = this->store_.Open();
+  int32_t no = 0;
   for (AttemptState unfinished :
        {AttemptState::Started, AttemptState::Opened, AttemptState::Paid, AttemptState::InDoubt}) {
     SCOPED_TRACE(StateName(unfinished));
-    auto reg = OpenSqliteRegister(":memory:");
-    RefundAttempt first = SampleAttempt(21);
-    Record(*reg, first, unfinished);
-    EXPECT_EQ(KindOfBegin(*reg, SampleAttempt(21)), RegisterError::Kind::ActiveAttempt);
-    EXPECT_EQ(KindOfBegin(*reg, SampleAttempt(21, "another printer")),
+    no += 10;
+    Record(*reg, SampleAttempt(no), unfinished);
+    EXPECT_EQ(KindOfBegin(*reg, SampleAttempt(no)), RegisterError::Kind::ActiveAttempt);
+    EXPECT_EQ(KindOfBegin(*reg, SampleAttempt(no, "another printer")),
               RegisterError::Kind::ActiveAttempt);
-    EXPECT_EQ(reg->History(21).size(), 1u);
+    EXPECT_EQ(reg->History(no).size(), 1u);
 
     // Another receipt, or the same number from another device, is another receipt.
-    RefundAttempt otherDevice = SampleAttempt(21);
+    RefundAttempt otherDevice = SampleAttempt(no);
     otherDevice.ReceiptFmin = "02000002";
     EXPECT_NO_THROW(reg->Begin(otherDevice));
-    RefundAttempt otherNo = SampleAttempt(22);
+    RefundAttempt otherNo = SampleAttempt(no + 1);
     EXPECT_NO_THROW(reg->Begin(otherNo));
   }
   for (AttemptState end : {AttemptState::Closed, AttemptState::Cancelled, AttemptState::Failed}) {
     SCOPED_TRACE(StateName(end));
-    auto reg = OpenSqliteRegister(":memory:");
-    Record(*reg, SampleAttempt(21), end);
-    RefundAttempt next = SampleAttempt(21);
+    no += 10;
+    Record(*reg, SampleAttempt(no), end);
+    RefundAttempt next = SampleAttempt(no);
     EXPECT_NO_THROW(reg->Begin(next));
-    EXPECT_EQ(KindOfBegin(*reg, SampleAttempt(21)), RegisterError::Kind::ActiveAttempt);
+    EXPECT_EQ(KindOfBegin(*reg, SampleAttempt(no)), RegisterError::Kind::ActiveAttempt);
   }
 }
 
-TEST(RegisterQueries, TheDatabaseRefusesTheSecondUnfinishedAttemptOfAnotherConnection) {
-  // Two workstations on one file: neither can see the other's attempt before its own insert,
+TYPED_TEST(RegisterQueries, TheDatabaseRefusesTheSecondUnfinishedAttemptOfAnotherConnection) {
+  // Two workstations on one store: neither can see the other's attempt before its own insert,
   // so only the database can refuse the second.
-  TempDir dir;
-  const std::string path = dir.File("storno-refunds.db");
-  auto one = OpenSqliteRegister(path);
-  auto two = OpenSqliteRegister(path);
+  auto one = this->store_.Open();
+  auto two = this->store_.Open();
   RefundAttempt a = SampleAttempt(30);
   one->Begin(a);
   EXPECT_EQ(KindOfBegin(*two, SampleAttempt(30)), RegisterError::Kind::ActiveAttempt);
@@ -129,7 +132,51 @@ TEST(RegisterQueries, TheDatabaseRefusesTheSecondUnfinishedAttemptOfAnotherConne
   EXPECT_EQ(Ids(one->History(30)), (std::vector<int64_t>{again.Id, a.Id}));
 }
 
-TEST(RegisterQueries, AnotherProgramsLongWriteIsBusyForWritesButNotForReads) {
+TYPED_TEST(RegisterQueries, OfTwoDesksStartingOneReceiptTogetherExactlyOneProceeds) {
+  auto one = this->store_.Open();
+  auto two = this->store_.Open();
+  struct Desk {
+    RefundRegister* reg;
+    const char* host;
+    const char* user;
+    RefundAttempt attempt;
+    std::optional<RegisterError> refusal;
+  };
+  Desk desks[] = {{one.get(), "till-1", "\xC0\xED\xE0", {}, {}},
+                  {two.get(), "till-2", "\xC8\xE2\xE0\xED", {}, {}}};
+  for (int32_t round = 1; round <= 50; ++round) {
+    SCOPED_TRACE(round);
+    std::barrier start(2);
+    std::vector<std::thread> threads;
+    for (Desk& d : desks) {
+      d.attempt = SampleAttempt(round, d.host);
+      d.attempt.Host = d.host;
+      d.attempt.OsUser = d.user;
+      d.refusal.reset();
+      threads.emplace_back([&d, &start] {
+        start.arrive_and_wait();
+        try {
+          d.reg->Begin(d.attempt);
+        } catch (const RegisterError& e) {
+          d.refusal = e;
+        }
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    ASSERT_NE(desks[0].refusal.has_value(), desks[1].refusal.has_value());
+    const Desk& winner = desks[0].refusal ? desks[1] : desks[0];
+    const RegisterError& refusal = desks[0].refusal ? *desks[0].refusal : *desks[1].refusal;
+    EXPECT_EQ(refusal.kind(), RegisterError::Kind::ActiveAttempt) << refusal.what();
+    if constexpr (TypeParam::kNamesHolder) {
+      const std::string text = refusal.what();
+      EXPECT_NE(text.find(std::string("host ") + winner.host), std::string::npos) << text;
+      EXPECT_NE(text.find(std::string("user ") + winner.user), std::string::npos) << text;
+    }
+    EXPECT_EQ(Ids(one->History(round)), (std::vector<int64_t>{winner.attempt.Id}));
+  }
+}
+
+TEST(RegisterQueriesSqlite, AnotherProgramsLongWriteIsBusyForWritesButNotForReads) {
   TempDir dir;
   const std::string path = dir.File("storno-refunds.db");
   auto reg = OpenSqliteRegister(path, RegisterMigrations(), 50);

@@ -2,9 +2,7 @@
 
 #include <regex>
 
-#include "RegisterTestSupport.h"
-#include "common/TempDir.h"
-#include "register/SqliteRegister.h"
+#include "RegisterStores.h"
 
 using namespace refreg;
 
@@ -19,11 +17,13 @@ std::vector<RefundAttempt> AllOf(RefundRegister& reg) {
   return reg.History(std::nullopt);
 }
 
+template <class Store>
+using RegisterRecord = StoreTest<Store>;
+TYPED_TEST_SUITE(RegisterRecord, BothStores, StoreNames);
+
 }  // namespace
 
-TEST(RegisterRecord, EveryFieldRoundTripsByteForByteAndSurvivesAReopen) {
-  TempDir dir;
-  const std::string path = dir.File("storno-refunds.db");
+TYPED_TEST(RegisterRecord, EveryFieldRoundTripsByteForByteAndSurvivesAReopen) {
   std::string every;  // all 256 byte values, NUL included
   for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
 
@@ -43,7 +43,7 @@ TEST(RegisterRecord, EveryFieldRoundTripsByteForByteAndSurvivesAReopen) {
   const RefundAttempt asBegun = a;
 
   {
-    auto reg = OpenSqliteRegister(path);
+    auto reg = this->store_.Open();
     const int64_t id = reg->Begin(a);
     EXPECT_EQ(a.Id, id);
     EXPECT_GT(id, 0);
@@ -60,18 +60,21 @@ TEST(RegisterRecord, EveryFieldRoundTripsByteForByteAndSurvivesAReopen) {
     a.CloseFiscReceipt = 18;
     a.PaymentsSent = 3;
     a.PaymentsComplete = true;
-    a.ClientBlock = std::string("\xCF\xC5\x1F\x1F123456789", 13);
+    a.ClientBlock = std::string(
+        "\xCF\xC5\x1F\x1F"
+        "123456789",
+        13);
     a.State = AttemptState::InDoubt;
     a.Note = "Printer answer lost \xC3\xF0\xE5\xF8\xEA\xE0";
     reg->Update(a);
     ASSERT_EQ(AllOf(*reg), std::vector<RefundAttempt>{a});
   }
-  auto reopened = OpenSqliteRegister(path);
+  auto reopened = this->store_.Open();
   EXPECT_EQ(AllOf(*reopened), std::vector<RefundAttempt>{a});
 }
 
-TEST(RegisterRecord, EndedAtIsSetAtTheEndAndKeptAfterIt) {
-  auto reg = OpenSqliteRegister(":memory:");
+TYPED_TEST(RegisterRecord, EndedAtIsSetAtTheEndAndKeptAfterIt) {
+  auto reg = this->store_.Open();
   RefundAttempt a = SampleAttempt(5);
   a.State = AttemptState::Closed;  // Begin records a start whatever the caller held
   reg->Begin(a);
@@ -98,18 +101,19 @@ TEST(RegisterRecord, EndedAtIsSetAtTheEndAndKeptAfterIt) {
   EXPECT_EQ(AllOf(*reg).at(0).Note, "drawer did not open");
 }
 
-TEST(RegisterRecord, AnEndedAttemptNeverTakesAnotherState) {
+TYPED_TEST(RegisterRecord, AnEndedAttemptNeverTakesAnotherState) {
+  auto reg = this->store_.Open();
+  int32_t receiptNo = 0;
   for (AttemptState end : {AttemptState::Closed, AttemptState::Cancelled, AttemptState::Failed}) {
     for (AttemptState next :
          {AttemptState::Started, AttemptState::InDoubt, AttemptState::Paid,
           end == AttemptState::Closed ? AttemptState::Failed : AttemptState::Closed}) {
       SCOPED_TRACE(std::string(StateName(end)) + " -> " + StateName(next));
-      auto reg = OpenSqliteRegister(":memory:");
-      RefundAttempt a = SampleAttempt(9);
+      RefundAttempt a = SampleAttempt(++receiptNo);
       reg->Begin(a);
       a.State = end;
       reg->Update(a);
-      const RefundAttempt ended = AllOf(*reg).at(0);
+      const RefundAttempt ended = reg->History(receiptNo).at(0);
 
       RefundAttempt changed = a;
       changed.State = next;
@@ -120,13 +124,13 @@ TEST(RegisterRecord, AnEndedAttemptNeverTakesAnotherState) {
       } catch (const RegisterError& e) {
         EXPECT_EQ(e.kind(), RegisterError::Kind::Write);
       }
-      EXPECT_EQ(AllOf(*reg), std::vector<RefundAttempt>{ended});
+      EXPECT_EQ(reg->History(receiptNo), std::vector<RefundAttempt>{ended});
     }
   }
 }
 
-TEST(RegisterRecord, RefusedChangesLeaveNothingBehind) {
-  auto reg = OpenSqliteRegister(":memory:");
+TYPED_TEST(RegisterRecord, RefusedChangesLeaveNothingBehind) {
+  auto reg = this->store_.Open();
   RefundAttempt noReceipt = SampleAttempt(0);
   RefundAttempt badReason = SampleAttempt(3);
   badReason.Reason = 'X';
@@ -136,7 +140,7 @@ TEST(RegisterRecord, RefusedChangesLeaveNothingBehind) {
       ADD_FAILURE() << "recorded";
     } catch (const RegisterError& e) {
       EXPECT_EQ(e.kind(), RegisterError::Kind::Write) << e.what();
-      EXPECT_NE(std::string(e.what()).find("register in memory"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(this->store_.Location()), std::string::npos) << e.what();
     }
   }
   RefundAttempt missing = SampleAttempt(4);

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "PgTestDatabase.h"
+#include "RegisterTestSupport.h"
+#include "common/TempDir.h"
+#include "register/PgRegister.h"
+#include "register/PgSchema.h"
+#include "register/ServerUri.h"
+#include "register/SqliteRegister.h"
+
+// The two stores behind one face, so that the register's contract is tested on both: each test
+// gets a new, empty register of its own, opened as often as it likes.
+
+class SqliteStore {
+ public:
+  static constexpr bool kNamesHolder = false;  // its refusal does not name the other desk
+
+  bool Ready() const { return true; }
+  std::unique_ptr<refreg::RefundRegister> Open() { return Open(Steps()); }
+  std::unique_ptr<refreg::RefundRegister> Open(std::span<const refreg::Migration> steps) {
+    return refreg::OpenSqliteRegister(path_, steps);
+  }
+  static std::span<const refreg::Migration> Steps() { return refreg::RegisterMigrations(); }
+  // What the store's error texts name.
+  const std::string& Location() const { return path_; }
+  std::string Value(const std::string& sql) { return QueryText(path_, sql); }
+  std::string Versions() {
+    return Value(
+        "SELECT group_concat(version) FROM (SELECT version FROM schema_version ORDER BY version)");
+  }
+  bool HasTable(const std::string& name) {
+    if (!std::filesystem::exists(path_)) return false;
+    return Value("SELECT count(*) FROM sqlite_schema WHERE name = '" + name + "'") != "0";
+  }
+
+ private:
+  TempDir dir_;
+  std::string path_ = dir_.File("storno-refunds.db");
+};
+
+class PgStore {
+ public:
+  static constexpr bool kNamesHolder = true;
+
+  PgStore() {
+    if (!PgTestDatabase::Url().empty()) schema_.emplace();
+  }
+  bool Ready() const { return schema_.has_value(); }
+  std::unique_ptr<refreg::RefundRegister> Open() { return Open(Steps()); }
+  std::unique_ptr<refreg::RefundRegister> Open(std::span<const refreg::Migration> steps) {
+    return refreg::OpenPgRegister(schema_->Url(), steps);
+  }
+  static std::span<const refreg::Migration> Steps() { return refreg::PgRegisterMigrations(); }
+  std::string Location() const { return refreg::RedactedLocation(PgTestDatabase::Url()); }
+  std::string Value(const std::string& sql) { return schema_->Value(sql); }
+  std::string Versions() {
+    return Value("SELECT string_agg(version::text, ',' ORDER BY version) FROM schema_version");
+  }
+  bool HasTable(const std::string& name) {
+    return Value("SELECT to_regclass('" + name + "') IS NOT NULL") == "t";
+  }
+  const PgTestSchema& Schema() const { return *schema_; }
+
+ private:
+  std::optional<PgTestSchema> schema_;
+};
+
+inline constexpr const char* kNoServer =
+    "STORNO_TEST_PG_URL is not set: run under scripts/with-postgres.sh to test the server store";
+
+template <class Store>
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!store_.Ready()) GTEST_SKIP() << kNoServer;
+  }
+  Store store_;
+};
+
+struct StoreNames {
+  template <class Store>
+  static std::string GetName(int) {
+    return std::is_same_v<Store, SqliteStore> ? "Sqlite" : "Postgres";
+  }
+};
+
+using BothStores = ::testing::Types<SqliteStore, PgStore>;

@@ -1,5 +1,7 @@
 #include "devsim/PortDirLink.h"
 
+#include "platform/PortNames.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,15 +10,6 @@
 
 namespace devsim {
 namespace {
-
-std::string ExecutableDirectory() {
-  char buf[4096];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  std::string path(buf, static_cast<size_t>(n));
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
 
 // "COM12" -> "com12"; "" when the name is not COM followed by digits.
 std::string LinkName(const std::string& comName) {
@@ -32,10 +25,9 @@ std::string LinkName(const std::string& comName) {
 }  // namespace
 
 std::string PortDirectory(const std::string& given) {
-  if (!given.empty()) return given;
-  const char* env = std::getenv("STORNO_PORTS");
-  if (env && *env) return env;
-  return ExecutableDirectory() + "/ports";
+  // The workstation's own rule (STORNO_PORTS, the installed layout's folder, or ports/ beside
+  // the executable), so that an installed simulator links where an installed storno looks.
+  return given.empty() ? platform::PortDirectory() : given;
 }
 
 PortDirLink::~PortDirLink() {

@@ -28,8 +28,8 @@ int Usage() {
                "usage: storno-devsim [--journal FILE] [--port COMn] [--ports-dir DIR] [--paced]\n"
                "  --journal FILE   receipts and identity to serve (format: docs/devsim.md)\n"
                "  --port COMn      the name to link (default: the first free one)\n"
-               "  --ports-dir DIR  the port directory (default: $STORNO_PORTS, else ports/\n"
-               "                   beside the executable)\n"
+               "  --ports-dir DIR  the port directory (default: $STORNO_PORTS, else where storno\n"
+               "                   looks: ~/.config/storno/ports installed, ports/ beside it)\n"
                "  --paced          deliver bytes at the line rate of 115200 baud\n");
   return 64;
 }

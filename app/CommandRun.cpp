@@ -45,6 +45,7 @@ int Perform(const TCommandLine& line, TMainForm& form, TTerminalView& view, std:
       form.btnSearchClick();
       if (form.Reciept() == nullptr) return 1;
       TTerminalView::WriteText(out, view.Memo());
+      if (!view.PlanText().empty()) TTerminalView::WriteText(out, view.PlanText());
       if (line.Command == TCommand::cmdSearch) return 0;
       form.OKbtnClick();
       return ExitStatusOf(form.LastResult());

@@ -2,13 +2,15 @@
 #include <climits>
 #include <memory>
 
-#include "base/CustomMessages.h"
 #include "app/ErrorReport.h"
 #include "app/FileLogger.h"
 #include "app/MainUnit.h"
+#include "app/RefundPlan.h"
+#include "app/RefundPlanText.h"
 #include "app/SearchInput.h"
-#include "base/StrResUnit.h"
 #include "app/UConstUnit.h"
+#include "base/CustomMessages.h"
+#include "base/StrResUnit.h"
 #include "journal/UTarvikDeviceKlUnit.h"
 #include "printer/RS232DeviceUnit.h"
 #include "receipt/RecieptUnit.h"
@@ -38,6 +40,7 @@ void TMainForm::SearchReciept(int recieptNo) {
     LogMessage("Serach for reciept: " + std::to_string(recieptNo));
     if (FPrinter && FPrinter->IsConnected()) FPrinter->Disconnect();
     FReciept.reset();
+    FView.SetPlanText("");
     FView.SetMemoReciept("");
     FView.SetMemoReciept(msgRecieptContents + " \"" + std::to_string(recieptNo) + "\"");
     FView.SetStatusPanel(2, ComPortName);
@@ -55,6 +58,9 @@ void TMainForm::SearchReciept(int recieptNo) {
     FReciept = std::make_unique<TReciept>();
     FReciept->LoadFromText(reader->ReceiptData);
     FReciept->Header->FMIN = reader->Fmin;
+    // An annulled receipt or a refund receipt is not refunded: it has no plan to show.
+    if (FReciept->Header->RecieptType.empty())
+      FView.SetPlanText(RefundPlanText(PlanRefund(*FReciept)));
   } catch (const std::exception& e) {
     FLastResult = TActionResult::arFailed;
     ReportError(e, "Search reciept failed: ", FView);

@@ -47,6 +47,9 @@ class TMainView {
   // MemoReciept: the receipt pane, shown verbatim (line breaks CR LF, LF or CR).
   virtual void SetMemoReciept(const std::string& text) = 0;
 
+  // The refund plan of the receipt held, shown under it (empty: none); see RefundPlanText.
+  virtual void SetPlanText(const std::string& text) = 0;
+
   // OKbtn: the refund button "&Сторниране".
   virtual void SetRefundEnabled(bool enabled) = 0;
 

@@ -1,17 +1,20 @@
 #include "app/StornoRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
-#include "base/CustomMessages.h"
 #include "app/DateTimeText.h"
 #include "app/FileLogger.h"
 #include "app/LetterMappings.h"
 #include "app/MainView.h"
 #include "app/PrinterErrorText.h"
-#include "base/StrResUnit.h"
+#include "app/RefundPlanMoney.h"
 #include "app/TextUtil.h"
 #include "app/UConstUnit.h"
+#include "base/CustomMessages.h"
+#include "base/StrResUnit.h"
 #include "platform/DecimalText.h"
 #include "printer/RS232DeviceUnit.h"
 #include "receipt/DecimalNumber.h"
@@ -42,20 +45,39 @@ printer::TClientInfo ClientInfoOf(const TClientData& c) {
           c.Mol,      c.Customer, c.Text8,   c.Text9, c.Text10};
 }
 
+std::string Money(int64_t cents) {
+  return refund_money::MoneyText(cents);
+}
+
+TPaymentObject* PaymentItem(const TReciept& reciept, int32_t index) {
+  for (const auto& item : reciept.Items)
+    if (item->Index == index) return dynamic_cast<TPaymentObject*>(item.get());
+  return nullptr;
+}
+
 }  // namespace
 
 void TStornoRun::Run() {
   CheckReciept();
   AskOperator();
   LogMessage("Begin storno. Reciept from KLEN: " + reciept_->RawText);
+  MakePlan();
   ConnectPrinter();
   CheckCash();
   FillParams();
   LogParams();
   view_.ShowWait("");
-  PrepareReceipt();
-  PrintItems();
+  CancelOldReceipts();
+  SetOperator();
+  PrepareCreditNote();
+  CompleteThePlan();
+  OpenReceipt();
+  PrintSteps();
   CloseReceipt();
+}
+
+void TStornoRun::MakePlan() {
+  plan_ = PlanRefund(*reciept_);
 }
 
 void TStornoRun::CheckReciept() {
@@ -164,125 +186,209 @@ void TStornoRun::Require(bool ok, const std::string& prefix) {
       prefix + printer_->LastErrorText);
 }
 
-void TStornoRun::PrepareReceipt() {
+void TStornoRun::CancelOldReceipts() {
   Require(printer_->CancelOpenReceipts(), "Failed cancel old reciepts: ");
+}
+
+void TStornoRun::SetOperator() {
   if (!printer_->SetOperatorName(static_cast<uint16_t>(params_.OperNo), "", params_.OperName))
     LogMessage("Cant't set oper.name " + Q(params_.OperName) +
                " for oper  No: " + Q(params_.OperNo) + " ");
+}
+
+void TStornoRun::PrepareCreditNote() {
   closedInvoiceNo_ = header_->InvoiceNo;
-  if (params_.Stron_InvoiceNo >= 1) {
-    int64_t start = 0, end = 0, current = 0;
-    Require(printer_->ReadInvoiceRange(true, start, end, current), "Failed get inv.range: ");
-    if (current < end) {
-      // The printer's range goes on; the credit note takes its current number. The refunded
-      // invoice's own number stays in the receipt, so a retry still quotes the right invoice.
-      LogMessage("Cant't set new range for credit inv. Old range not exhausted");
-      closedInvoiceNo_ = current;
-    } else {
-      start = params_.PrefInvoiceNo;
-      // A number at the top of the 64-bit range is refused by the printer; it must not wrap.
-      end = start < std::numeric_limits<int64_t>::max() ? start + 1 : start;
-      Require(printer_->SetInvoiceRange(true, start, end), "Failed set new inv.range: ");
-    }
+  if (params_.Stron_InvoiceNo < 1) return;
+  int64_t start = 0, end = 0, current = 0;
+  Require(printer_->ReadInvoiceRange(true, start, end, current), "Failed get inv.range: ");
+  if (current < end) {
+    // The printer's range goes on; the credit note takes its current number. The refunded
+    // invoice's own number stays in the receipt, so a retry still quotes the right invoice.
+    LogMessage("Cant't set new range for credit inv. Old range not exhausted");
+    closedInvoiceNo_ = creditNoteNo_ = current;
+    return;
   }
+  start = creditNoteNo_ = params_.PrefInvoiceNo;
+  // A number at the top of the 64-bit range is refused by the printer; it must not wrap.
+  end = start < std::numeric_limits<int64_t>::max() ? start + 1 : start;
+  Require(printer_->SetInvoiceRange(true, start, end), "Failed set new inv.range: ");
+}
+
+void TStornoRun::CompleteThePlan() {
+  CompletePlan(plan_, currencyMode_, creditNoteNo_);
+}
+
+void TStornoRun::OpenReceipt() {
   int32_t all = 0, fisc = 0;
   Require(printer_->OpenStornoReceipt(params_, all, fisc), "Failed print reciept: ");
 }
 
-void TStornoRun::PrintItems() {
-  for (const auto& item : reciept_->Items) {
-    if (const auto* plu = dynamic_cast<const TPluObject*>(item.get()))
-      PrintPlu(*plu);
-    else if (const auto* line = dynamic_cast<const TLineObject*>(item.get()))
-      PrintLine(*line);
-    else if (const auto* discount = dynamic_cast<const TDiscountObject*>(item.get()))
-      PrintDiscount(*discount);
-    else if (auto* payment = dynamic_cast<TPaymentObject*>(item.get()))
-      PrintPayment(*payment);
+void TStornoRun::PrintSteps() {
+  for (const TPlanStep& step : plan_.Steps) {
+    switch (step.Kind) {
+      case TPlanStepKind::Sale:
+        PrintSale(step);
+        break;
+      case TPlanStepKind::Text:
+      case TPlanStepKind::StyledText:
+      case TPlanStepKind::Barcode:
+        PrintLine(step);
+        break;
+      case TPlanStepKind::DiscountLastPlu:
+      case TPlanStepKind::SubtotalPercent:
+      case TPlanStepKind::SubtotalAmount:
+        PrintDiscount(step);
+        break;
+      case TPlanStepKind::Payment:
+        PrintPayment(step);
+        break;
+      case TPlanStepKind::ClientData:
+        PrintClientData(step);
+        break;
+    }
   }
 }
 
-void TStornoRun::PrintPlu(const TPluObject& plu) {
-  const char letter = TaxGroupLetter(plu.TaxGrp);
-  LogMessage("Add plu: Numb: " + Q(plu.Numb) + ", " + "Name: " + Q(plu.Name) + ", " + "TaxGrp: " +
-             Q(std::string(1, letter)) + ", " + "Price: " + Q(platform::FormatFixed(plu.Price, 2)) +
-             ", " + "Quant: " + Q(platform::FormatFixed(plu.Quant, 3)));
-  Require(printer_->SellItem(plu.Numb, plu.Name, letter, plu.Price, plu.Quant, 0),
+void TStornoRun::PrintSale(const TPlanStep& step) {
+  const TPlanSale& sale = step.Sale;
+  LogMessage("Add plu: Numb: " + Q(sale.Numb) + ", " + "Name: " + Q(sale.Name) + ", " +
+             "TaxGrp: " + Q(std::string(1, sale.TaxLetter)) + ", " +
+             "Price: " + Q(platform::FormatFixed(sale.Price, 2)) + ", " +
+             "Quant: " + Q(platform::FormatFixed(sale.Quantity, 3)));
+  Require(printer_->SellItem(sale.Numb, sale.Name, sale.TaxLetter, sale.Price, sale.Quantity, 0),
           "Print plu failed: ");
 }
 
-void TStornoRun::PrintLine(const TLineObject& line) {
-  LogMessage("Add text line: Command: " + Q(line.Command) + ", " + "Line: " + Q(line.Line));
-  const std::string command = LowerAscii(TrimText(line.Command));
-  if (command == "dbwidth" || command == "dbstrike" || command == "bold") {
-    const uint8_t style = command == "dbwidth" ? 2 : command == "dbstrike" ? 1 : 3;
-    Require(printer_->PrintStyledText(line.Line, style), "Print line failed: ");
-  } else if (command == "barcode" || command == "qrcode") {
-    const bool qr = command == "qrcode";
+void TStornoRun::PrintLine(const TPlanStep& step) {
+  const TPlanLine& line = step.Line;
+  LogMessage("Add text line: Command: " + Q(line.Command) + ", " + "Line: " + Q(line.Text));
+  if (step.Kind == TPlanStepKind::StyledText) {
+    Require(printer_->PrintStyledText(line.Text, line.Style), "Print line failed: ");
+  } else if (step.Kind == TPlanStepKind::Barcode) {
+    const bool qr = line.BarcodeType == 6;
     // A code the printer will not print does not stop the refund.
-    if (!printer_->PrintBarcode(qr ? 6 : 4, line.Line, true))
+    if (!printer_->PrintBarcode(line.BarcodeType, line.Text, true))
       LogMessage(std::string("Failed print barcode: ") +
                  (qr ? "Print qrcode failed: " : "Print barcode failed: ") +
                  printer_->LastErrorText);
-  } else if (command.empty()) {
-    Require(printer_->PrintText(line.Line), "Print line failed: ");
+  } else {
+    Require(printer_->PrintText(line.Text), "Print line failed: ");
   }
 }
 
-void TStornoRun::PrintDiscount(const TDiscountObject& discount) {
+void TStornoRun::PrintDiscount(const TPlanStep& step) {
+  const TPlanDiscount& discount = step.Discount;
   LogMessage("Add discount: DiscType: " + Q(discount.DiscType) + ", " +
-             "DiscValue: " + Q(platform::FormatFixed(discount.DiscValue, 2)));
+             "DiscValue: " + Q(platform::FormatFixed(discount.Value, 2)));
   double subtotal = 0;
   printer::TVatSums sums{};
-  switch (discount.DiscType) {
-    case 1:
-      Require(printer_->DiscountLastPlu(false, discount.DiscValue),
-              "Print discount last plu failed: ");
+  switch (step.Kind) {
+    case TPlanStepKind::DiscountLastPlu:
+      Require(printer_->DiscountLastPlu(false, discount.Value), "Print discount last plu failed: ");
       break;
-    case 2:
-      Require(printer_->Subtotal(true, false, false, subtotal, sums, discount.DiscValue),
+    case TPlanStepKind::SubtotalPercent:
+      Require(printer_->Subtotal(true, false, false, subtotal, sums, discount.Value),
               "Print discount stl perc. failed: ");
       break;
-    case 3:
-      Require(printer_->Subtotal(true, true, false, subtotal, sums, discount.DiscValue),
-              "Print discount stl abs failed: ");
-      break;
     default:
+      Require(printer_->Subtotal(true, true, false, subtotal, sums, discount.Value),
+              "Print discount stl abs failed: ");
       break;
   }
 }
 
-void TStornoRun::PrintPayment(TPaymentObject& payment) {
-  if (payment.PayType != 1) {
-    payment.PayType = 1;
-    LogMessage("Pay type is changed to type 1 by programm settings.");
-  }
-  const char letter = PayTypeLetter(payment.PayType);
-  LogMessage("Add payment: Pay type: " + Q(std::string(1, letter)) + ", " +
+void TStornoRun::MarkPaidInCash(const TPlanStep& step) {
+  TPaymentObject* payment = PaymentItem(*reciept_, step.ItemIndex);
+  if (payment == nullptr || payment->PayType == 1) return;
+  payment->PayType = 1;
+  LogMessage("Pay type is changed to type 1 by programm settings.");
+}
+
+void TStornoRun::LogPayment(const TPlanStep& step) const {
+  const TPlanPayment& payment = step.Payment;
+  LogMessage("Add payment: Pay type: " + Q(std::string(1, payment.Letter)) + ", " +
              "PaySum: " + Q(platform::FormatFixed(payment.PaySum, 2)) +
              "Pay course.: " + Q(platform::FormatFixed(payment.PayCourse, 5)) + ", " +
              "Curr.abr.: " + Q(payment.CurrAbr));
-  const double course = payment.PayCourse;
-  const bool inCurrency = currencyMode_ > 0 && std::fabs(course - 1) > 1e-6 &&
-                          std::fabs(course) > 1e-6 && (!payment.CurrAbr.empty() || course < 0);
+}
+
+void TStornoRun::PrintPayment(const TPlanStep& step) {
+  MarkPaidInCash(step);
+  LogPayment(step);
+  const TPlanPayment& payment = step.Payment;
+  std::optional<TPrinterSums> sums;
+  if (!totalChecked_) {
+    sums = ReadPrinterSums();
+    CheckPrinterTotal(step, *sums);
+    totalChecked_ = true;
+  }
+  int64_t amount = payment.SentCents;
+  if (payment.FinalCash) {
+    // Exactly what the printer still has due, so that the refund closes with nothing due and
+    // no change.
+    if (!sums) sums = ReadPrinterSums();
+    amount = std::max<int64_t>(sums->Amount - sums->Tender, 0);
+  }
+  Pay(payment, amount);
+}
+
+TStornoRun::TPrinterSums TStornoRun::ReadPrinterSums() {
+  bool open = false;
+  int32_t items = 0;
+  double amount = 0, tender = 0;
+  Require(printer_->ReadReceiptState(true, open, items, amount, tender),
+          "Read receipt state failed: ");
+  // The printer's amounts are whole hundredths.
+  return {std::llround(amount * 100), std::llround(tender * 100)};
+}
+
+void TStornoRun::CheckPrinterTotal(const TPlanStep& step, const TPrinterSums& sums) {
+  const int64_t difference = std::llabs(sums.Amount - step.TotalCents);
+  if (difference <= plan_.ToleranceCents) return;
+  std::string text = "The printer's total " + Money(sums.Amount) + " differs from the planned " +
+                     Money(step.TotalCents) + " by more than rounding explains (" +
+                     Money(plan_.ToleranceCents) + "); nothing was paid";
+  // Nothing is paid out on a total nobody can explain; unpaid, the receipt can still be
+  // cancelled.
+  if (printer_->CancelFiscalReceipt())
+    text += ", the refund receipt was cancelled";
+  else
+    text += ", cancelling the refund receipt failed: " + printer_->LastErrorText;
+  throw EUserMsgError(msgRefundTotalMismatch, text);
+}
+
+void TStornoRun::Pay(const TPlanPayment& payment, int64_t cents) {
+  const int64_t receipt = refund_money::CentsOf(payment.PaySum).value_or(0);
+  if (cents != receipt)
+    LogMessage("Payment adjusted to the printer's total: receipt " + Money(receipt) + ", paid " +
+               Money(cents));
+  // The total is paid already: the payment is left out, so no change is given.
+  if (cents == 0) return;
+  SendPayment(payment, static_cast<double>(cents) / 100);
+}
+
+void TStornoRun::SendPayment(const TPlanPayment& payment, double amount) {
   char paidCode = 0;
   double change = 0;
-  const bool ok = inCurrency ? printer_->PaymentInCurrency("", "", letter, payment.PaySum, course,
-                                                           payment.CurrAbr, paidCode, change)
-                             : printer_->Payment("", "", letter, payment.PaySum, paidCode, change);
+  const bool ok =
+      payment.InCurrency
+          ? printer_->PaymentInCurrency("", "", payment.Letter, amount, payment.PayCourse,
+                                        payment.CurrAbr, paidCode, change)
+          : printer_->Payment("", "", payment.Letter, amount, paidCode, change);
   Require(ok, "Print payment failed: ");
 }
 
+void TStornoRun::PrintClientData(const TPlanStep& step) {
+  const TClientData& client = step.Client;
+  const std::string X = "\"";
+  LogMessage("Customer info: FirmName: " + Q(client.FirmName) + ", " +
+             "Bulstat: " + Q(client.Bulstat) + X + ", " + "Town: " + Q(client.Town) + X + ", " +
+             "Address: " + Q(client.Address) + X + ", " + "Mol: " + Q(client.Mol) + X + ", " +
+             "Customer: " + Q(client.Customer) + X);
+  Require(printer_->PrintClientData(ClientInfoOf(client)), "Print invoice data failed: ");
+}
+
 void TStornoRun::CloseReceipt() {
-  const TClientData& client = header_->ClientData;
-  if (params_.Stron_InvoiceNo >= 1) {
-    const std::string X = "\"";
-    LogMessage("Customer info: FirmName: " + Q(client.FirmName) + ", " +
-               "Bulstat: " + Q(client.Bulstat) + X + ", " + "Town: " + Q(client.Town) + X + ", " +
-               "Address: " + Q(client.Address) + X + ", " + "Mol: " + Q(client.Mol) + X + ", " +
-               "Customer: " + Q(client.Customer) + X);
-    Require(printer_->PrintClientData(ClientInfoOf(client)), "Print invoice data failed: ");
-  }
   int32_t all = 0, fisc = 0;
   Require(printer_->CloseFiscalReceipt(all, fisc), "Close storno reciept failed: ");
   closed_ = true;

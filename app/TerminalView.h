@@ -26,6 +26,8 @@ class TTerminalView : public TMainView {
   std::string RecieptNoText() override { return answers_.RecieptNoText; }
   void FocusRecieptNo() override {}
   void SetMemoReciept(const std::string& text) override { memo_ = text; }
+  // Kept, and printed by the command under the receipt text.
+  void SetPlanText(const std::string& text) override { plan_ = text; }
   void SetRefundEnabled(bool enabled) override { refundEnabled_ = enabled; }
   void SetPortItems(const std::vector<std::string>& items) override { ports_ = items; }
   void SetPortIndex(int index) override { portIndex_ = index; }
@@ -44,6 +46,7 @@ class TTerminalView : public TMainView {
   void HideWait() override {}
 
   const std::string& Memo() const { return memo_; }
+  const std::string& PlanText() const { return plan_; }
   const std::vector<std::string>& Ports() const { return ports_; }
   bool RefundEnabled() const { return refundEnabled_; }
 
@@ -59,6 +62,7 @@ class TTerminalView : public TMainView {
   std::FILE* err_;
   std::FILE* in_;
   std::string memo_;
+  std::string plan_;
   std::vector<std::string> ports_;
   int portIndex_ = -1;
   bool refundEnabled_ = false;

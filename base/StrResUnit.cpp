@@ -44,3 +44,37 @@ const std::string msgCashOnly = Cp("Може да се сторнира само
 const std::string msgPaidSum = Cp("Платената сума по касовата бележка ");
 const std::string msgExceedsCash = Cp("надхвърля наличната във фискалното устройствo");
 const std::string msgConfirmStorno = Cp("Потвърдете за строниране.");
+
+const std::string msgRegisterError =
+    Cp("Регистърът на сторно бележките не може да бъде отворен или записан. Сторно бележка не е "
+       "отпечатана.\rФайл:");
+const std::string msgRegisterBusy =
+    Cp("Регистърът на сторно бележките е зает от друга програма. Опитайте отново.");
+const std::string msgAlreadyRefunded = Cp("Касовата бележка вече е сторнирана");
+const std::string msgRefundDate = Cp("Дата");
+const std::string msgRefundReceiptNo = Cp("Сторно бележка No");
+const std::string msgRefundAgain = Cp("Да се сторнира ли отново");
+const std::string msgRefundActiveElsewhere =
+    Cp("Касовата бележка се сторнира в момента на друго работно място");
+const std::string msgRefundInDoubt =
+    Cp("Сторно бележката може да е отпечатана частично или изцяло. Следващият опит ще я довърши "
+       "или анулира.");
+const std::string msgNumberInData = Cp("Номер в данните на бележката");
+const std::string msgContinueRefund = Cp("Да продължи ли сторнирането");
+const std::string msgInterruptedClosed =
+    Cp("Довършена е прекъснатата сторно бележка на касова бележка No");
+const std::string msgInterruptedCancelled =
+    Cp("Анулирана е прекъснатата сторно бележка на касова бележка No");
+const std::string msgForeignOpenReceipt = Cp(
+    "Във фискалния принтер имаше отворена бележка, непозната за програмата. Принтерът е върнат в "
+    "изходно състояние. Проверете отпечатаното и опитайте отново.");
+const std::string msgOpenNotCancellable =
+    Cp("Във фискалния принтер има отворена сторно бележка, която не може да бъде анулирана. Нищо "
+       "повече не е отпечатано.");
+const std::string msgCannotPrintLine =
+    Cp("Касовата бележка не може да бъде отпечатана изцяло. Сторно бележка не е отворена.\rРед:");
+const std::string msgManyReciepts = Cp("Данните от КЛЕН съдържат повече от една касова бележка");
+
+const std::string msgRefundTotalMismatch =
+    Cp("Сумата на сторно бележката във фискалния принтер не съвпада с изчислената от касовата "
+       "бележка. Нищо не е изплатено; сторно бележката се анулира.");

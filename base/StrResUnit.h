@@ -40,3 +40,24 @@ extern const std::string msgCashOnly;
 extern const std::string msgPaidSum;
 extern const std::string msgExceedsCash;
 extern const std::string msgConfirmStorno;
+
+// The refund register and the recovery of interrupted refunds.
+extern const std::string msgRegisterError;
+extern const std::string msgRegisterBusy;
+extern const std::string msgAlreadyRefunded;
+extern const std::string msgRefundDate;
+extern const std::string msgRefundReceiptNo;
+extern const std::string msgRefundAgain;
+extern const std::string msgRefundActiveElsewhere;
+extern const std::string msgRefundInDoubt;
+extern const std::string msgNumberInData;
+extern const std::string msgContinueRefund;
+extern const std::string msgInterruptedClosed;
+extern const std::string msgInterruptedCancelled;
+extern const std::string msgForeignOpenReceipt;
+extern const std::string msgOpenNotCancellable;
+extern const std::string msgCannotPrintLine;
+extern const std::string msgManyReciepts;
+
+// The refund plan.
+extern const std::string msgRefundTotalMismatch;

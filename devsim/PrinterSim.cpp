@@ -14,6 +14,8 @@ void PrinterSim::OnReceived(std::string_view bytes, SimLine& line) {
 
 void PrinterSim::Handle(const PrinterRequest& request, SimLine& line) {
   commands_.push_back(request.cmd);
+  requests_.push_back(request.data);
+  if (StillLost()) return;  // nothing reaches the printer until the host comes back
   if (request.broken) {
     line.Send("\x15");
     return;
@@ -31,11 +33,22 @@ void PrinterSim::Handle(const PrinterRequest& request, SimLine& line) {
     answer = Execute(request.cmd, request.data);
     last_ = std::make_pair(key, answer);
   }
+  if (fault && fault->kind == PrinterFault::kAnswerLost) {
+    lineLost_ = true;
+    if (hostWatch_) hostWatch_->Restart();
+    return;
+  }
   if (fault) {
     line.Send(Corrupt(*fault, request.seq, request.cmd, answer));
   } else {
     line.Send(PrinterAnswerFrame(request.seq, request.cmd, answer.data, answer.status));
   }
+}
+
+bool PrinterSim::StillLost() {
+  if (!lineLost_) return false;
+  if (hostWatch_ && hostWatch_->Reopened()) lineLost_ = false;
+  return lineLost_;
 }
 
 std::optional<PrinterSim::Fault> PrinterSim::TakeFault(uint8_t cmd) {
@@ -189,6 +202,17 @@ void PrinterSim::ClearFaults() {
   faults_.clear();
   forcedBits_.clear();
   errorAnswers_.clear();
+  lineLost_ = false;
+}
+
+void PrinterSim::WatchHostLine(const std::string& devicePath) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  hostWatch_ = std::make_unique<HostLineWatch>(devicePath);
+}
+
+bool PrinterSim::LineLost() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lineLost_ && !(hostWatch_ && hostWatch_->Reopened());
 }
 
 void PrinterSim::SetDiagnosticAnswer(const std::string& text) {
@@ -232,10 +256,7 @@ void PrinterSim::OpenFiscalReceipt(int64_t totalHundredths, int64_t paidHundredt
                                    bool cancellable, bool invoice) {
   std::lock_guard<std::mutex> lock(mutex_);
   PrinterReceipt r;
-  r.total = totalHundredths;
-  r.byGroup[0] = totalHundredths;
-  r.paid = paidHundredths;
-  r.items = 1;
+  r.sums.Preset(totalHundredths, paidHundredths, 1);
   r.cancellable = cancellable;
   r.invoice = invoice;
   r.lines.push_back(invoice ? "INVOICE" : "FISCAL RECEIPT");
@@ -263,6 +284,11 @@ std::vector<std::string> PrinterSim::PaperRoll() const {
 std::vector<uint8_t> PrinterSim::Commands() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return commands_;
+}
+
+std::vector<std::string> PrinterSim::Requests() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requests_;
 }
 
 std::map<uint16_t, std::string> PrinterSim::OperatorNames() const {

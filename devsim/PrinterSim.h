@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "devsim/PrinterFrames.h"
+#include "devsim/PrinterSimArithmetic.h"
+#include "devsim/PrinterSimLineWatch.h"
 #include "devsim/SimSide.h"
 
 namespace devsim {
@@ -25,6 +28,10 @@ enum class PrinterFault {
   kBadChecksum,      // one check-sum digit wrong
   kFiveStatusBytes,  // one status byte missing
   kTruncated,        // only the first half of the answer
+  // The command runs but its answer is lost, and the printer answers nothing more until the
+  // host has closed the line and opened it again (a cable pulled and put back, the printer
+  // switched off and on). Needs WatchHostLine to see the host come back.
+  kAnswerLost,
 };
 
 // The receipt the printer holds open.
@@ -34,12 +41,7 @@ struct PrinterReceipt {
   bool invoice = false;
   bool cancellable = true;
   bool clientPrinted = false;
-  int items = 0;
-  int64_t total = 0;  // hundredths
-  int64_t paid = 0;   // hundredths
-  std::array<int64_t, 8> byGroup{};
-  int64_t lastItem = 0;
-  int lastGroup = -1;
+  ReceiptArithmetic sums;  // in hundredths
   std::vector<std::string> lines;
 };
 
@@ -60,6 +62,11 @@ class PrinterSim : public SimSide {
   // `cmd` is answered with `data` (such as "E:1234") and not run.
   void SetErrorAnswer(uint8_t cmd, const std::string& data);
   void ClearFaults();
+  // Watches the host's side of the line (the device path the host opens) for its closing and
+  // opening, which ends a lost line (kAnswerLost).
+  void WatchHostLine(const std::string& devicePath);
+  // The printer answers nothing since a lost answer and has not yet seen the host come back.
+  bool LineLost() const;
 
   // --- device data ---
   void SetDiagnosticAnswer(const std::string& text);
@@ -81,6 +88,8 @@ class PrinterSim : public SimSide {
   std::vector<std::string> PaperRoll() const;
   // The command codes received, in order (repeats of an answered frame included).
   std::vector<uint8_t> Commands() const;
+  // The data of every request received, in the same order.
+  std::vector<std::string> Requests() const;
   std::map<uint16_t, std::string> OperatorNames() const;
   int ExecutedCount() const;
 
@@ -97,6 +106,8 @@ class PrinterSim : public SimSide {
   };
   void Handle(const PrinterRequest& request, SimLine& line);
   std::optional<Fault> TakeFault(uint8_t cmd);
+  // True while the line is lost; ends it when the host has come back.
+  bool StillLost();
   std::string Corrupt(const Fault& fault, uint8_t seq, uint8_t cmd, const Answer& answer) const;
   Answer Execute(uint8_t cmd, const std::string& data);
   std::string StatusBytes(uint8_t cmd) const;
@@ -120,6 +131,7 @@ class PrinterSim : public SimSide {
   std::string ReceiptInfo(const std::string& data);
   std::string Amounts(const std::string& data);
   bool NeedFiscal();
+  bool Took(const ReceiptArithmetic::Outcome& outcome);
   void Finish(const std::string& closingLine);
 
   mutable std::mutex mutex_;
@@ -131,7 +143,10 @@ class PrinterSim : public SimSide {
   std::multimap<uint8_t, std::pair<int, int>> forcedBits_;
   std::map<uint8_t, std::string> errorAnswers_;
   std::vector<uint8_t> commands_;
+  std::vector<std::string> requests_;
   int executed_ = 0;
+  bool lineLost_ = false;
+  std::unique_ptr<HostLineWatch> hostWatch_;
 
   // Error bits of the command being run.
   bool syntaxError_ = false;

@@ -26,19 +26,6 @@ std::optional<int64_t> Int(const std::string& text) {
   return v;
 }
 
-std::optional<double> Number(std::string text) {
-  if (!text.empty() && text[0] == '+') text.erase(0, 1);
-  double v = 0;
-  auto [p, ec] =
-      std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
-  if (ec != std::errc() || p != text.data() + text.size() || text.empty()) return std::nullopt;
-  return v;
-}
-
-int64_t Hundredths(double v) {
-  return std::llround(v * 100);
-}
-
 std::string Money(int64_t h) {
   std::string sign = h < 0 ? "-" : "";
   h = std::llabs(h);
@@ -65,10 +52,6 @@ std::string PaperText(const std::string& text) {
     if (!replaced) out += text[i++];
   }
   return out;
-}
-
-bool IsTaxGroup(unsigned char c) {
-  return c >= 0xC0 && c <= 0xC7;
 }
 
 }  // namespace
@@ -119,85 +102,46 @@ std::string PrinterSim::OpenReceiptCmd(const std::string& data) {
   return std::to_string(allReceipts_ + 1) + "," + std::to_string(fiscalReceipts_ + 1);
 }
 
+namespace {
+
+using Verdict = ReceiptArithmetic::Verdict;
+
+}  // namespace
+
+// Sets the error bits of a request the arithmetic did not take; true when it took it.
+bool PrinterSim::Took(const ReceiptArithmetic::Outcome& outcome) {
+  if (outcome.verdict == Verdict::kSyntaxError) syntaxError_ = true;
+  if (outcome.verdict == Verdict::kNotAllowed) notAllowed_ = true;
+  return outcome.verdict == Verdict::kDone;
+}
+
 std::string PrinterSim::Sell(const std::string& data) {
   if (!NeedFiscal()) return "";
-  auto tab = data.find('\t');
-  std::string rest = tab == std::string::npos ? "" : data.substr(tab + 1);
-  if (rest.empty() || !IsTaxGroup(static_cast<unsigned char>(rest[0]))) {
-    syntaxError_ = true;
-    return "";
-  }
-  int group = static_cast<unsigned char>(rest[0]) - 0xC0;
-  rest.erase(0, 1);
-  std::string pct;
-  if (auto comma = rest.find(','); comma != std::string::npos) {
-    pct = rest.substr(comma + 1);
-    rest.erase(comma);
-  }
-  std::string qty = "1";
-  if (auto star = rest.find('*'); star != std::string::npos) {
-    qty = rest.substr(star + 1);
-    rest.erase(star);
-  }
-  auto price = Number(rest);
-  auto quantity = Number(qty);
-  auto percent = pct.empty() ? std::optional<double>(0) : Number(pct);
-  if (!price || !quantity || !percent || *quantity <= 0) {
-    syntaxError_ = true;
-    return "";
-  }
-  int64_t amount = Hundredths(*price * *quantity * (1 + *percent / 100));
-  PrinterReceipt& r = *receipt_;
-  r.items++;
-  r.total += amount;
-  r.byGroup[group] += amount;
-  r.lastItem = amount;
-  r.lastGroup = group;
-  r.lines.push_back(PaperText(data.substr(0, tab)) + "  " + qty + " x " + rest + " = " +
-                    Money(amount) + " " + static_cast<char>(0xC0 + group));
+  const auto sale = receipt_->sums.Sell(data);
+  if (!Took(sale)) return "";
+  receipt_->lines.push_back(PaperText(data.substr(0, data.find('\t'))) + "  " + sale.quantity +
+                            " x " + sale.price + " = " + Money(sale.amount) + " " +
+                            static_cast<char>(0xC0 + sale.group));
   return "";
 }
 
 std::string PrinterSim::Discount(const std::string& data) {
   if (!NeedFiscal()) return "";
-  auto f = Split(data, ',');
-  auto value = f.size() == 2 ? Number(f[1]) : std::nullopt;
-  if (!value || (f[0] != "P" && f[0] != "A")) {
-    syntaxError_ = true;
-    return "";
-  }
-  PrinterReceipt& r = *receipt_;
-  if (r.lastGroup < 0) {
-    notAllowed_ = true;
-    return "";
-  }
-  int64_t delta = f[0] == "P" ? std::llround(r.lastItem * *value / 100) : Hundredths(*value);
-  r.total += delta;
-  r.byGroup[r.lastGroup] += delta;
-  r.lines.push_back("DISCOUNT " + f[1] + (f[0] == "P" ? "%" : "") + " = " + Money(delta));
+  const auto discount = receipt_->sums.DiscountLast(data);
+  if (!Took(discount)) return "";
+  const bool percent = data[0] == 'P';
+  receipt_->lines.push_back("DISCOUNT " + data.substr(2) + (percent ? "%" : "") + " = " +
+                            Money(discount.amount));
   return "";
 }
 
 std::string PrinterSim::SubtotalCmd(const std::string& data) {
   if (!NeedFiscal()) return "";
-  if (data.size() < 2) {
-    syntaxError_ = true;
-    return "";
-  }
-  PrinterReceipt& r = *receipt_;
-  if (data.size() > 2) {
-    auto value = Number(data.substr(3));
-    if (!value || (data[2] != ',' && data[2] != ';')) {
-      syntaxError_ = true;
-      return "";
-    }
-    int64_t delta = data[2] == ';' ? Hundredths(*value) : std::llround(r.total * *value / 100);
-    r.total += delta;
-    r.byGroup[0] += delta;
-    r.lines.push_back("SUBTOTAL ADJUSTMENT " + Money(delta));
-  }
-  std::string answer = std::to_string(r.total);
-  for (int64_t g : r.byGroup) answer += "," + std::to_string(g);
+  const auto adjustment = receipt_->sums.Subtotal(data);
+  if (!Took(adjustment)) return "";
+  if (data.size() > 2) receipt_->lines.push_back("SUBTOTAL ADJUSTMENT " + Money(adjustment.amount));
+  std::string answer = std::to_string(receipt_->sums.Total());
+  for (int64_t g : receipt_->sums.ByGroup()) answer += "," + std::to_string(g);
   return answer;
 }
 
@@ -221,26 +165,15 @@ std::string PrinterSim::Barcode(const std::string& data) {
 
 std::string PrinterSim::Pay(const std::string& data) {
   if (!NeedFiscal()) return "";
-  auto tab = data.find('\t');
-  std::string rest = tab == std::string::npos ? "" : data.substr(tab + 1);
-  if (rest.empty() || std::string("CDIJKLMNPQR").find(rest[0]) == std::string::npos) {
-    syntaxError_ = true;
-    return "";
-  }
-  auto f = Split(rest.substr(1), ',');
-  auto amount = Number(f[0]);
-  bool currencyOk = f.size() == 1 || (f.size() == 2 && f[1] == "L") ||
-                    (f.size() == 3 && Number(f[1]) && !f[2].empty());
-  if (!amount || !currencyOk) {
-    syntaxError_ = true;
-    return "";
-  }
-  if (*amount < 0) return "E";
-  PrinterReceipt& r = *receipt_;
-  r.paid += Hundredths(*amount);
-  r.lines.push_back("PAID " + std::string(1, rest[0]) + " " + Money(Hundredths(*amount)));
-  if (r.paid < r.total) return "D," + std::to_string(r.total - r.paid);
-  return "R," + std::to_string(r.paid - r.total);
+  ReceiptArithmetic& sums = receipt_->sums;
+  const auto payment = sums.Pay(data);
+  if (payment.verdict == Verdict::kRefused) return "E";
+  if (!Took(payment)) return "";
+  const char letter = data[data.find('\t') + 1];
+  receipt_->lines.push_back("PAID " + std::string(1, letter) + " " + Money(payment.amount));
+  // As a printer answers a payment: the rest still due, or the change to give.
+  if (sums.Due() > 0) return "D," + std::to_string(sums.Due());
+  return "R," + std::to_string(-sums.Due());
 }
 
 std::string PrinterSim::ClientData(const std::string& data) {
@@ -262,20 +195,22 @@ std::string PrinterSim::ClientData(const std::string& data) {
 std::string PrinterSim::Close(const std::string&) {
   if (!NeedFiscal()) return "";
   PrinterReceipt& r = *receipt_;
-  if (r.paid < r.total || (r.invoice && !r.clientPrinted)) {
+  if (r.sums.Due() > 0 || (r.invoice && !r.clientPrinted)) {
     // Not paid up (or an invoice without its customer): the receipt stays open.
     notAllowed_ = true;
     return "";
   }
-  cash_[0] += r.storno ? -r.total : r.total;
+  const int64_t total = r.sums.Total();
+  cash_[0] += r.storno ? -total : total;
   ++allReceipts_;
   ++fiscalReceipts_;
-  Finish("TOTAL " + Money(r.total) + "\nFISCAL RECEIPT " + std::to_string(fiscalReceipts_));
+  Finish("TOTAL " + Money(total) + "\nFISCAL RECEIPT " + std::to_string(fiscalReceipts_));
   return std::to_string(allReceipts_) + "," + std::to_string(fiscalReceipts_);
 }
 
 std::string PrinterSim::Cancel(const std::string&) {
-  if (!receipt_ || !receipt_->fiscal || !receipt_->cancellable || receipt_->paid != 0) {
+  // Once a payment is in, the receipt can only be paid up and closed.
+  if (!receipt_ || !receipt_->fiscal || !receipt_->cancellable || receipt_->sums.HasPayment()) {
     notAllowed_ = true;
     return "";
   }
@@ -330,14 +265,17 @@ std::string PrinterSim::OperatorName(const std::string& data) {
 std::string PrinterSim::ReceiptState(const std::string&) {
   bool open = receipt_ && receipt_->fiscal;
   if (!open) return "0,0,0,0";
-  return "1," + std::to_string(receipt_->items) + "," + std::to_string(receipt_->total) + "," +
-         std::to_string(receipt_->paid);
+  const ReceiptArithmetic& sums = receipt_->sums;
+  return "1," + std::to_string(sums.Items()) + "," + std::to_string(sums.Total()) + "," +
+         std::to_string(sums.Paid());
 }
 
 std::string PrinterSim::ReceiptInfo(const std::string&) {
   bool open = receipt_ && receipt_->fiscal;
-  std::string answer = open && receipt_->cancellable && receipt_->paid == 0 ? "1" : "0";
-  for (int g = 0; g < 8; ++g) answer += "," + std::to_string(open ? receipt_->byGroup[g] : 0);
+  const bool canVoid = open && receipt_->cancellable && !receipt_->sums.HasPayment();
+  std::string answer = canVoid ? "1" : "0";
+  for (int g = 0; g < 8; ++g)
+    answer += "," + std::to_string(open ? receipt_->sums.ByGroup()[static_cast<size_t>(g)] : 0);
   answer += std::string(",") + (open && receipt_->invoice ? "1" : "0");
   return answer + "," + std::to_string(invoiceCurrent_);
 }

@@ -15,3 +15,12 @@ inline constexpr int64_t LevaPerEuroRateDenominator = 100000;
 // Euro for an amount in leva, to the cent. Exact for every amount that DecimalNumber holds
 // exactly; larger or finer amounts go through double arithmetic.
 DecimalNumber LevaToEuro(const DecimalNumber& leva);
+
+// The course of a foreign currency given in leva for one unit, as euro for one unit: divided by
+// the fixed rate and rounded to five decimals, half away from zero.
+DecimalNumber LevaCourseToEuro(const DecimalNumber& levaPerUnit);
+
+// dividend / divisor rounded to `scale` decimals (0..kMaxScale), half away from zero. Exact when
+// both are exact and the quotient fits; otherwise through double arithmetic. A zero divisor gives
+// zero.
+DecimalNumber DivideRounded(const DecimalNumber& dividend, const DecimalNumber& divisor, int scale);

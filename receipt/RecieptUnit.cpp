@@ -65,8 +65,12 @@ TRecieptHeader& TReciept::RequireHeader(std::string_view record) {
   return *Header;
 }
 
+bool IsInLeva(const TRecieptHeader& header) {
+  return header.DateTime < EuroCutOverDate;
+}
+
 DecimalNumber ToEuro(const TRecieptHeader& header, const DecimalNumber& amount) {
-  if (header.DateTime >= EuroCutOverDate) return amount;
+  if (!IsInLeva(header)) return amount;
   return LevaToEuro(amount);
 }
 

@@ -56,13 +56,15 @@ class TPluObject : public TBaseObject {
   std::string Name;
   double Price = 0;
   double Quant = 0;
-  int32_t TaxGrp = 0;  // 1..8 for the groups, 50 when the journal gives none
+  int32_t TaxGrp = 0;       // 1..8 for the groups, 50 when the journal gives none
+  double JournalPrice = 0;  // the price as the journal wrote it (leva on a receipt in leva)
 };
 
 class TDiscountObject : public TBaseObject {
  public:
   int32_t DiscType = 0;  // 1 last article %, 2 subtotal %, 3 subtotal amount
   double DiscValue = 0;
+  double JournalValue = 0;  // the value as the journal wrote it
 };
 
 class TLineObject : public TBaseObject {
@@ -77,6 +79,11 @@ class TPaymentObject : public TBaseObject {
   double PayCourse = 0;
   double PaySum = 0;  // net of change
   std::string CurrAbr;
+  // The record as the journal wrote it: amount and change before netting or conversion, and the
+  // course in the receipt's own currency.
+  double JournalSum = 0;
+  double JournalChange = 0;
+  double JournalCourse = 0;
 };
 
 // The items of a receipt in journal order, owned. Membership changes only through the receipt
@@ -156,6 +163,9 @@ int32_t DiscountTypeOf(std::string_view text);
 // Receipts dated before this day (2026-01-01, as days since 1899-12-30) hold leva; their amounts
 // are converted to euro.
 inline constexpr double EuroCutOverDate = 46023;
+
+// The receipt was issued in leva: its amounts are converted to euro.
+bool IsInLeva(const TRecieptHeader& header);
 
 // The amount in the refund's currency: unchanged from the cut-over date on, else leva to euro.
 DecimalNumber ToEuro(const TRecieptHeader& header, const DecimalNumber& amount);

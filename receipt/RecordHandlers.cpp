@@ -1,6 +1,7 @@
 #include <limits>
 
 #include "base/CustomMessages.h"
+#include "receipt/PaymentFigures.h"
 #include "receipt/RecieptUnit.h"
 #include "receipt/TextWords.h"
 
@@ -68,6 +69,7 @@ void TReciept::AddPlu(std::string_view line) {
     const auto quantity = ReadDecimal(Field(line, 3));
     if (!price || !quantity) throw EAbort("Invalid value for price or quantity");
     plu->Price = ToEuro(header, *price).ToDouble();
+    plu->JournalPrice = price->ToDouble();
     plu->Quant = quantity->ToDouble();
     plu->TaxGrp = ParseInt32(Field(line, 5)).value_or(50);
     Append(std::move(plu));
@@ -84,6 +86,7 @@ void TReciept::AddDiscount(std::string_view line) {
     // reduces, so a receipt in leva gives it in euro too.
     const bool amount = discount->DiscType == 3 && Header != nullptr;
     discount->DiscValue = (amount ? ToEuro(*Header, *value) : *value).ToDouble();
+    discount->JournalValue = value->ToDouble();
     Append(std::move(discount));
   });
 }
@@ -100,16 +103,13 @@ void TReciept::AddPayment(std::string_view line) {
     if (!change || !amount) throw EAbort("Invalid value for changes");
     if (!course || !amount) throw EAbort("Invalid value for pay sum or pay course");
     if (!type || *type == kNotANumber) throw EAbort("Invalid value for pay numb");
-    payment->PayCourse = course->ToDouble();
-    DecimalNumber paid = ToEuro(header, *amount);
-    const DecimalNumber changeBack = ToEuro(header, *change);
-    // The journal writes change as a negative figure; the payment is kept net of it, in exact
-    // cents so that 10.23 - 1.79 is 8.44 and not a neighbour of it.
-    if (changeBack.IsNegative()) {
-      const DecimalNumber net = Subtract(paid, Abs(changeBack));
-      if (net.IsPositive()) paid = net;
-    }
-    payment->PaySum = paid.ToDouble();
+    const TRefundPayment refund =
+        RefundPaymentOf(header, {*amount, *course, *change, payment->CurrAbr});
+    payment->PaySum = refund.sum.ToDouble();
+    payment->PayCourse = refund.course.ToDouble();
+    payment->JournalSum = amount->ToDouble();
+    payment->JournalChange = change->ToDouble();
+    payment->JournalCourse = course->ToDouble();
     payment->PayType = *type + 1;
     Append(std::move(payment));
   });

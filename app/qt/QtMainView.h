@@ -39,6 +39,7 @@ class TQtMainView : public TMainView {
   std::string RecieptNoText() override;
   void FocusRecieptNo() override;
   void SetMemoReciept(const std::string& text) override;
+  void SetPlanText(const std::string&) override {}  // the window does not show the plan yet
   void SetRefundEnabled(bool enabled) override;
   void SetPortItems(const std::vector<std::string>& items) override;
   void SetPortIndex(int index) override;

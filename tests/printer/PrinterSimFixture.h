@@ -17,6 +17,7 @@ class PrinterSimFixture {
       : device(devsim::SimDevice::Options{paced, 115200, 2}) {
     ::setenv("STORNO_PORTS", ports.Path().c_str(), 1);
     device.AddSide(sim);
+    sim->WatchHostLine(device.SlavePath());
     device.MapPort("COM51");
     dev.SetPortName("COM51");
     dev.SetBaudRate("115200");

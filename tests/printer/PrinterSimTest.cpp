@@ -144,7 +144,7 @@ TEST_F(PrinterSimTest, LineFaultsAreSurvivedWithoutRunningACommandTwice) {
     sim->InjectFault(c.fault, c.times, 0x31);
     ASSERT_TRUE(dev.SellItem("x", "", '\xC1', 1, 1, 0)) << dev.LastErrorText;
     ++sold;
-    EXPECT_EQ(sim->OpenReceipt()->items, sold);
+    EXPECT_EQ(sim->OpenReceipt()->sums.Items(), sold);
   }
 }
 
@@ -189,6 +189,63 @@ TEST_F(PrinterSimTest, StrictPrinterChecksTheDataItself) {
     EXPECT_TRUE(TestBit(status, 0, 0));
     ASSERT_TRUE(dev.CancelOpenReceipts());
   }
+}
+
+// As a printer answers payments: the rest still due ("D") or the change ("R"), each with its
+// amount; and once a payment is in, the receipt can no longer be cancelled, only paid up.
+TEST_F(PrinterSimTest, PaymentsAnswerTheRestOrTheChangeAndEndTheChanceToCancel) {
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(dev.SellItem("x", "", '\xC0', 4.54, 1, 0));
+  bool canVoid = false, invoice = false;
+  TVatSums taxes{};
+  int64_t next = 0;
+  ASSERT_TRUE(dev.ReadCurrentReceiptInfo(canVoid, taxes, invoice, next));
+  EXPECT_TRUE(canVoid);
+  char code = 0;
+  double amount = 0;
+  ASSERT_TRUE(dev.Payment("", "", 'P', 2.00, code, amount));
+  EXPECT_EQ(code, 'D');
+  EXPECT_DOUBLE_EQ(amount, 2.54);
+  ASSERT_TRUE(dev.ReadCurrentReceiptInfo(canVoid, taxes, invoice, next));
+  EXPECT_FALSE(canVoid);
+  EXPECT_FALSE(dev.CancelFiscalReceipt());
+  int32_t all = 0, fisc = 0;
+  EXPECT_FALSE(dev.CloseFiscalReceipt(all, fisc));  // 2.54 still due
+  ASSERT_TRUE(dev.PaymentInCurrency("", "", 'P', 3.00, 0.92, "USD", code, amount));
+  EXPECT_EQ(code, 'R');
+  EXPECT_DOUBLE_EQ(amount, 0.22);  // 3.00 USD are 2.76
+  bool open = false;
+  int32_t items = 0;
+  double total = 0, tender = 0;
+  ASSERT_TRUE(dev.ReadReceiptState(true, open, items, total, tender));
+  EXPECT_DOUBLE_EQ(total, 4.54);
+  EXPECT_DOUBLE_EQ(tender, 4.76);
+  ASSERT_TRUE(dev.CloseFiscalReceipt(all, fisc)) << dev.LastErrorText;
+  const std::string roll = sim->PaperRoll().back();
+  EXPECT_NE(roll.find("PAID P 2.00\nPAID P 2.76\nTOTAL 4.54"), std::string::npos) << roll;
+}
+
+// An answer lost on the line after the printer ran the command: the printer hears nothing more
+// until the host closes the line and opens it again.
+TEST_F(PrinterSimTest, AnAnswerLostLeavesTheLineDeadUntilTheHostReconnects) {
+  ASSERT_TRUE(Open());
+  sim->InjectFault(PrinterFault::kAnswerLost, 1, 0x31);
+  EXPECT_FALSE(dev.SellItem("x", "", '\xC0', 1, 1, 0));
+  EXPECT_EQ(sim->OpenReceipt()->sums.Items(), 1);  // the sale went in once
+  EXPECT_TRUE(sim->LineLost());
+  TDataBuffer status;
+  EXPECT_FALSE(dev.ReadStatus(false, status));  // nothing more, whatever is asked
+  EXPECT_TRUE(sim->LineLost());
+  dev.Disconnect();
+  ASSERT_TRUE(dev.Connect());
+  EXPECT_FALSE(sim->LineLost());
+  bool open = false;
+  int32_t items = 0;
+  double total = 0, tender = 0;
+  ASSERT_TRUE(dev.ReadReceiptState(true, open, items, total, tender)) << dev.LastErrorText;
+  EXPECT_TRUE(open);
+  EXPECT_EQ(items, 1);
+  EXPECT_DOUBLE_EQ(total, 1.00);
 }
 
 TEST_F(PrinterSimTest, FarEndDisappearingIsAFailureNotACrash) {

@@ -34,6 +34,28 @@ TEST(LevaToEuroTest, EveryCentAmountLandsOnTheNearestEuroCent) {
   }
 }
 
+TEST(LevaCourseToEuroTest, DividesByTheFixedRateToFiveDecimals) {
+  const std::pair<const char*, double> cases[] = {
+      {"1.80000", 0.92033}, {"1.95583", 1.0}, {"2", 1.02258}, {"0.5", 0.25565}, {"1000", 511.29188},
+  };
+  for (const auto& [leva, euro] : cases)
+    EXPECT_EQ(LevaCourseToEuro(*ParseDecimal(leva)).ToDouble(), euro) << leva;
+}
+
+TEST(DivideRoundedTest, RoundsHalfAwayFromZeroAndSurvivesZeroAndHugeFigures) {
+  auto divide = [](const char* a, const char* b, int scale) {
+    return DivideRounded(*ParseDecimal(a), *ParseDecimal(b), scale).ToDouble();
+  };
+  EXPECT_EQ(divide("1", "3", 2), 0.33);
+  EXPECT_EQ(divide("-2", "3", 2), -0.67);
+  EXPECT_EQ(divide("0.05", "2", 2), 0.03);  // 0.025: half a cent goes away from zero
+  EXPECT_EQ(divide("-0.05", "2", 2), -0.03);
+  EXPECT_EQ(divide("1.80", "1.8", 2), 1.0);
+  EXPECT_EQ(divide("5", "0", 2), 0.0);
+  EXPECT_TRUE(std::isfinite(divide("1e300", "1e-300", 2)));
+  EXPECT_DOUBLE_EQ(divide("1", "0.000000000000000001", 5), 1e18);
+}
+
 TEST(LevaToEuroTest, AmountsBeyondExactRangeStayFinite) {
   const DecimalNumber huge = LevaToEuro(*ParseDecimal(std::string(300, '9')));
   EXPECT_TRUE(std::isfinite(huge.ToDouble()));

@@ -53,7 +53,8 @@ TEST(LoadFromTextTest, ReadsATypicalReceiptInJournalOrder) {
   EXPECT_EQ(line->Line, "WELCOME");
   const auto* pay = ItemsOf<TPaymentObject>(r).at(0);
   EXPECT_EQ(pay->PayType, 1);
-  EXPECT_EQ(pay->PaySum, 8.44);  // 10.23 - 1.79, exactly the double of 8.44
+  // 20.00 euro less the change of 3.50 leva (1.79 euro), exactly the double of 18.21
+  EXPECT_EQ(pay->PaySum, 18.21);
   EXPECT_EQ(pay->PayCourse, 1.0);
   EXPECT_EQ(pay->CurrAbr, "EUR");
 }
@@ -80,7 +81,7 @@ TEST(LoadFromTextTest, PaymentsAreKeptNetOfChange) {
   };
   const Case cases[] = {
       {k2026 + "plu,1,1,1,1,A\npt,0,20.00,1.00000,EUR,x,-3.50", 1, 16.50},
-      {k2025 + "plu,1,1,1,1,A\npt,0,20.00,1.00000,EUR,x,-3.50", 1, 8.44},
+      {k2025 + "plu,1,1,1,1,A\npt,0,20.00,1.00000,BGN,x,-3.50", 1, 8.44},  // 10.23 - 1.79
       {k2026 + "plu,1,1,1,1,A\npt,3,20.10,1,BGN,x,-3.37", 4, 16.73},
       {k2026 + "plu,1,1,1,1,A\npt,0,20.00,1,BGN,x,0", 1, 20.00},
       {k2026 + "plu,1,1,1,1,A\npt,0,20.00,1,BGN,x,-20.00", 1, 20.00},  // nothing would be left
@@ -93,6 +94,44 @@ TEST(LoadFromTextTest, PaymentsAreKeptNetOfChange) {
     EXPECT_EQ(pay->PayType, c.payType) << c.text;
     EXPECT_EQ(pay->PaySum, c.paySum) << c.text;
   }
+}
+
+// Before the euro: leva are converted, euro stay euro (the printer's own currency, course 1), and
+// another currency keeps its amount while its course in leva becomes one in euro. Change is
+// given in the receipt's own money and comes off in the payment's currency.
+TEST(LoadFromTextTest, PaymentsOfReceiptsInLevaAndInOtherCurrencies) {
+  struct Case {
+    std::string text;
+    double paySum;
+    double payCourse;
+  };
+  const Case cases[] = {
+      {k2025 + "pt,0,10.00,1.95583,EUR,x,0", 10.00, 1},  // was 5.11 at 1.95583
+      {k2025 + "pt,0,20.00,1.95583,EUR,x,-3.50", 18.21, 1},
+      {k2025 + "pt,0,10.00,1.00000,BGN,x,-1.10", 4.55, 1},  // 5.11 - 0.56
+      {k2025 + "pt,0,10.00,1.80000,USD,x,0", 10.00, 0.92033},
+      {k2025 + "pt,0,10.00,1.80000,USD,x,-1.80", 9.00, 0.92033},  // 1.80 leva = 1.00 USD
+      {k2026 + "pt,0,20.00,0.92000,USD,x,-0.92", 19.00, 0.92},    // 0.92 euro = 1.00 USD
+      {k2026 + "pt,0,20.00,1.00000,EUR,x,-3.50", 16.50, 1},
+  };
+  for (const auto& c : cases) {
+    const TReciept r = Parsed(c.text + "\nplu,1,1,1,1,A");
+    const auto* pay = ItemsOf<TPaymentObject>(r).at(0);
+    EXPECT_EQ(pay->PaySum, c.paySum) << c.text;
+    EXPECT_EQ(pay->PayCourse, c.payCourse) << c.text;
+  }
+  // The journal's own figures stay with the item, for whoever shows them.
+  const TReciept r = Parsed(k2025 +
+                            "plu,1,3.000,1.30,2,A\nmod,1,st_abs,-1.00\n"
+                            "pt,0,10.00,1.80000,USD,x,-1.80");
+  EXPECT_EQ(ItemsOf<TPluObject>(r).at(0)->JournalPrice, 1.30);
+  EXPECT_EQ(ItemsOf<TDiscountObject>(r).at(0)->JournalValue, -1.00);
+  EXPECT_EQ(ItemsOf<TDiscountObject>(r).at(0)->DiscValue, -0.51);
+  const auto* pay = ItemsOf<TPaymentObject>(r).at(0);
+  EXPECT_EQ(pay->JournalSum, 10.00);
+  EXPECT_EQ(pay->JournalChange, -1.80);
+  EXPECT_EQ(pay->JournalCourse, 1.80);
+  EXPECT_EQ(pay->CurrAbr, "USD");
 }
 
 TEST(LoadFromTextTest, CommentsChooseTheirCommandByMarker) {

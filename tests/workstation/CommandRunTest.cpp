@@ -52,6 +52,21 @@ TEST_F(CommandRunTest, ExitStatusesAndOutputs) {
   EXPECT_EQ(Out().substr(0, 6), "COM12\n");
 }
 
+TEST_F(CommandRunTest, ASearchPrintsTheRefundPlanUnderTheReceipt) {
+  EXPECT_EQ(Run({"search", "1004"}), 0);
+  const std::string out = Out();
+  const size_t receipt = out.find("ФИСКАЛЕН БОН\n");
+  const size_t plan = out.find("REFUND PLAN\n");
+  ASSERT_NE(receipt, std::string::npos);
+  ASSERT_NE(plan, std::string::npos);
+  EXPECT_LT(receipt, plan);
+  for (const char* line :
+       {"  3.000 x 0.66                1.98 Б\n", "TOTAL                       4.54 EUR\n",
+        "paid back in cash: 4.54 EUR\n",
+        "converted from leva at 1.95583 BGN = 1 EUR; receipt total 8.90 BGN\n"})
+    EXPECT_NE(out.find(line, plan), std::string::npos) << line << out;
+}
+
 TEST_F(CommandRunTest, ACommandRunNeverWritesTheSettings) {
   TempDir::Write(dir_.File("storno.ini"), "[COMMUNICATION]\r\nCOMPORT=COM3\r\n");
   EXPECT_EQ(Run({"--port", "COM12", "search", "1001"}), 0);

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "FormFixture.h"
+#include "RefundFixture.h"
 #include "base/StrResUnit.h"
 #include "devsim/PrinterSim.h"
 #include "platform/Cp1251.h"
@@ -13,53 +13,15 @@ namespace {
 
 using platform::Cp;
 
-class RefundTest : public FormFixture {
- protected:
-  void AddSides(devsim::SimDevice& device) override {
-    printer_ = std::make_shared<devsim::PrinterSim>();
-    printer_->SetCash(0, 100000);
-    printer_->SetCurrencyMode(3);
-    device.AddSide(printer_);
-  }
-
-  // Searches for the receipt and refunds it with the reason button given.
-  void Refund(const std::string& number, int reason, std::vector<TModalResult> confirms = {},
-              std::vector<std::pair<bool, std::string>> inputs = {}) {
-    Search(number);
-    ASSERT_NE(form_->Reciept(), nullptr) << number;
-    view_.errors.clear();
-    view_.infos.clear();
-    view_.questions.clear();
-    view_.choiceAnswers = {reason};
-    view_.confirmAnswers.assign(confirms.begin(), confirms.end());
-    view_.inputAnswers.assign(inputs.begin(), inputs.end());
-    form_->OKbtnClick();
-  }
-
-  std::vector<uint8_t> CommandsAfter(size_t from) const {
-    const auto all = printer_->Commands();
-    return std::vector<uint8_t>(all.begin() + static_cast<long>(std::min(from, all.size())),
-                                all.end());
-  }
-
-  void ExpectDone(const std::string& number) {
-    EXPECT_TRUE(view_.errors.empty()) << (view_.errors.empty() ? "" : view_.errors[0]);
-    EXPECT_EQ(view_.infos, std::vector<std::string>{msgStornoOk + " No:" + number});
-    EXPECT_EQ(form_->Reciept(), nullptr);
-    EXPECT_FALSE(view_.refundEnabled);
-    EXPECT_EQ(view_.Memo(), msgRecieptContents);
-    EXPECT_FALSE(printer_->OpenReceipt().has_value());
-  }
-
-  std::shared_ptr<devsim::PrinterSim> printer_;
-};
+class RefundTest : public RefundFixture {};
 
 TEST_F(RefundTest, TheTypicalCashRefund) {
   Start();
   Refund("1001", mrNo);  // "Връщане": reason R
   ExpectDone("1001");
-  EXPECT_EQ(CommandsAfter(0),
-            (std::vector<uint8_t>{0x5A, 0x83, 0x6E, 0x4A, 0x66, 0x90, 0x31, 0x31, 0x35, 0x38}));
+  // Before the payment, the printer's receipt state: its total, and what is still due.
+  EXPECT_EQ(CommandsAfter(0), (std::vector<uint8_t>{0x5A, 0x83, 0x6E, 0x4A, 0x66, 0x90, 0x31, 0x31,
+                                                    0x4C, 0x35, 0x38}));
   ASSERT_EQ(printer_->PaperRoll().size(), 1u);
   EXPECT_EQ(view_.questions.size(), 1u);  // only the reason
   EXPECT_TRUE(LogHasInOrder({

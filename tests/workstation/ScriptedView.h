@@ -19,6 +19,7 @@ class ScriptedView : public TMainView {
   std::vector<std::string> infos;
   std::vector<std::string> questions;  // confirmations and choice dialogs, in order
   std::vector<std::string> memoHistory;
+  std::string planText;
   std::vector<std::string> ports;
   int portIndex = -2;
   bool refundEnabled = false;
@@ -30,6 +31,7 @@ class ScriptedView : public TMainView {
   std::string RecieptNoText() override { return recieptNoText; }
   void FocusRecieptNo() override { ++focusCount; }
   void SetMemoReciept(const std::string& text) override { memoHistory.push_back(text); }
+  void SetPlanText(const std::string& text) override { planText = text; }
   void SetRefundEnabled(bool enabled) override { refundEnabled = enabled; }
   void SetPortItems(const std::vector<std::string>& items) override { ports = items; }
   void SetPortIndex(int index) override { portIndex = index; }

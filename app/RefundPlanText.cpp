@@ -1,0 +1,120 @@
+#include "app/RefundPlanText.h"
+
+#include "app/RefundPlanMoney.h"
+#include "platform/DecimalText.h"
+
+namespace {
+
+using refund_money::CentsOf;
+using refund_money::MoneyText;
+
+constexpr std::size_t kWidth = 36;  // as wide as the receipt's own text
+
+std::string Columns(const std::string& left, const std::string& right) {
+  const std::size_t used = left.size() + right.size();
+  return left + std::string(used < kWidth ? kWidth - used : 1, ' ') + right;
+}
+
+std::string Fixed(double value, int decimals) {
+  return platform::FormatFixed(value, decimals);
+}
+
+std::string Percent(const TPlanDiscount& d) {
+  return Fixed(d.Value, 2) + "%";
+}
+
+class TPlanWriter {
+ public:
+  explicit TPlanWriter(const TRefundPlan& plan) : plan_(plan) {}
+
+  std::string Write() {
+    Line("------------------------------------");
+    Line("REFUND PLAN");
+    for (const TPlanStep& step : plan_.Steps) Step(step);
+    Line("------------------------------------");
+    Line(Columns("TOTAL", MoneyText(plan_.TotalCents) + " EUR"));
+    Line("paid back in cash: " + MoneyText(plan_.PaidBackCents) + " EUR");
+    if (plan_.InLeva)
+      Line("converted from leva at " + Fixed(plan_.LevaPerEuro, 5) +
+           " BGN = 1 EUR; receipt total " + MoneyText(plan_.LevaTotalCents) + " BGN");
+    for (const TPlanProblem& problem : plan_.Problems) Line("cannot be printed: " + problem.Text);
+    return text_;
+  }
+
+ private:
+  void Line(const std::string& line) { text_ += line + "\r\n"; }
+
+  // The leva figure of a step, for a receipt in leva.
+  std::string Leva(int64_t cents) const {
+    return plan_.InLeva ? " (" + MoneyText(cents) + " BGN)" : "";
+  }
+
+  void Step(const TPlanStep& step) {
+    switch (step.Kind) {
+      case TPlanStepKind::Sale:
+        return Sale(step);
+      case TPlanStepKind::Text:
+        return Line("  " + step.Line.Text);
+      case TPlanStepKind::StyledText:
+        return Line("  " + step.Line.Text + " [" + step.Line.Command + "]");
+      case TPlanStepKind::Barcode:
+        return Line("  [" + std::string(step.Line.BarcodeType == 6 ? "QR code" : "barcode") + "] " +
+                    step.Line.Text);
+      case TPlanStepKind::DiscountLastPlu:
+        return Line(Columns("  discount " + Percent(step.Discount), MoneyText(step.AmountCents)) +
+                    Leva(step.LevaAmountCents));
+      case TPlanStepKind::SubtotalPercent:
+        return Line(
+            Columns("subtotal discount " + Percent(step.Discount), MoneyText(step.AmountCents)) +
+            Leva(step.LevaAmountCents));
+      case TPlanStepKind::SubtotalAmount:
+        return Line(Columns("subtotal discount", MoneyText(step.AmountCents)) +
+                    Leva(step.LevaAmountCents));
+      case TPlanStepKind::Payment:
+        return Payment(step.Payment);
+      case TPlanStepKind::ClientData:
+        return Line("customer: " + step.Client.FirmName + ", EIK " + step.Client.Bulstat);
+    }
+  }
+
+  void Sale(const TPlanStep& step) {
+    const TPlanSale& sale = step.Sale;
+    Line(sale.Numb);
+    if (!sale.Name.empty()) Line("  " + sale.Name);
+    const std::string quantity = Fixed(sale.Quantity, 3);
+    Line(Columns("  " + quantity + " x " + Fixed(sale.Price, 2),
+                 MoneyText(step.AmountCents) + " " + std::string(1, sale.TaxLetter)));
+    if (plan_.InLeva)
+      Line("  leva: " + quantity + " x " + Fixed(sale.JournalPrice, 2) + " = " +
+           MoneyText(step.LevaAmountCents) + " BGN");
+  }
+
+  void Payment(const TPlanPayment& p) {
+    const int64_t receipt = CentsOf(p.PaySum).value_or(0);
+    std::string line;
+    if (p.Added) {
+      if (p.PaidCents == 0) return;  // nothing is left for it: it is not sent
+      line = Columns("rest in cash", MoneyText(p.PaidCents) + " EUR");
+    } else if (p.InCurrency) {
+      line = Columns(
+          "cash " + MoneyText(p.SentCents) + " " + p.CurrAbr + " at " + Fixed(p.PayCourse, 5),
+          MoneyText(p.PaidCents) + " EUR");
+    } else {
+      line = Columns("cash", MoneyText(p.PaidCents) + " EUR");
+    }
+    if (!p.Added && p.SentCents != receipt) line += " (receipt " + MoneyText(receipt) + ")";
+    Line(line);
+    if (plan_.InLeva && !p.Added)
+      Line("  receipt: " + Fixed(p.JournalSum, 2) + " " + (p.CurrAbr.empty() ? "BGN" : p.CurrAbr) +
+           ", change " + Fixed(-p.JournalChange, 2) + " BGN");
+  }
+
+  const TRefundPlan& plan_;
+  std::string text_;
+};
+
+}  // namespace
+
+std::string RefundPlanText(const TRefundPlan& plan) {
+  return TPlanWriter(plan).Write();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace devsim {
+
+// What a fiscal printer computes for one receipt, from the data of the requests that change its
+// sums: sales, discounts, subtotal adjustments and payments. Kept apart from the line so that a
+// test can run the printer's arithmetic in-process, request by request.
+//
+// Exact throughout: prices and amounts are read as hundredths, quantities as thousandths,
+// percentages as hundredths of a percent and exchange rates to six decimals, each to no more
+// decimals than the printer takes; every value the printer derives (an article's value, a
+// percentage of it, a payment in another currency) is rounded to the hundredth, half away from
+// zero.
+class ReceiptArithmetic {
+ public:
+  enum class Verdict {
+    kDone,
+    kSyntaxError,  // the request data is malformed
+    kNotAllowed,   // well formed, but not now (a discount before any article)
+    kRefused,      // a payment the printer answers with "E"
+  };
+  struct Outcome {
+    Verdict verdict = Verdict::kDone;
+    int64_t amount = 0;    // hundredths added to the total, or to the sum paid
+    int group = -1;        // a sale's tax group, 0..7
+    std::string quantity;  // a sale's quantity and price as the request gave them
+    std::string price;
+  };
+
+  // Sale (texts, TAB, tax letter, price, optional "*" quantity, optional "," percent).
+  Outcome Sell(const std::string& data);
+  // Discount on the last article: "P," percentage or "A," amount.
+  Outcome DiscountLast(const std::string& data);
+  // Subtotal with two flags and an optional adjustment: "," percentage or ";" amount.
+  Outcome Subtotal(const std::string& data);
+  // Payment (texts, TAB, letter, signed amount, optional "," rate "," currency or ",L").
+  Outcome Pay(const std::string& data);
+
+  // A receipt found open with these sums (a start-up state of the simulated printer).
+  void Preset(int64_t total, int64_t paid, int items);
+
+  int64_t Total() const { return total_; }
+  int64_t Paid() const { return paid_; }
+  // What is still to pay; negative when more was paid (the change).
+  int64_t Due() const { return total_ - paid_; }
+  bool HasPayment() const { return payments_ > 0; }
+  int Items() const { return items_; }
+  const std::array<int64_t, 8>& ByGroup() const { return byGroup_; }
+
+ private:
+  int64_t total_ = 0;
+  int64_t paid_ = 0;
+  int payments_ = 0;
+  int items_ = 0;
+  std::array<int64_t, 8> byGroup_{};
+  int64_t lastItem_ = 0;
+  int lastGroup_ = -1;
+};
+
+}  // namespace devsim

@@ -1,0 +1,194 @@
+// Generated receipts, planned and run request by request through the simulated printer's own
+// arithmetic (in-process, no line): the printer computes the totals the plan computed, and the
+// refund's payments come to exactly its total.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "app/RefundPlan.h"
+#include "devsim/PrinterSimArithmetic.h"
+#include "receipt/RecieptUnit.h"
+
+namespace {
+
+using Verdict = devsim::ReceiptArithmetic::Verdict;
+
+std::string Fixed(int64_t units, int decimals) {
+  const bool negative = units < 0;
+  std::string digits = std::to_string(negative ? -units : units);
+  if (digits.size() <= static_cast<size_t>(decimals))
+    digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
+  digits.insert(digits.size() - static_cast<size_t>(decimals), ".");
+  return (negative ? "-" : "") + digits;
+}
+
+// A receipt as a cash desk prints it: articles, discounts, and payments (net of the change
+// given) that add up to its total in its own currency. In a receipt before 2026 that currency
+// is the lev; some payments are in euro or in dollars.
+class ReceiptGenerator {
+ public:
+  explicit ReceiptGenerator(uint64_t seed) : rng_(seed) {}
+
+  std::string Next(int number) {
+    const int year = Uniform(2024, 2027);
+    inLeva_ = year < 2026;
+    journal_ = devsim::ReceiptArithmetic();  // the receipt's own printer, in its own currency
+    text_ = "r_fiscal," + std::to_string(year) + "-" + Two(Uniform(1, 12)) + "-" +
+            Two(Uniform(1, 28)) + "T" + Two(Uniform(0, 23)) + ":" + Two(Uniform(0, 59)) + "," +
+            std::to_string(number) + "\nheader,1,1,Op@DT000001-0001-0000001\n";
+    const int articles = Uniform(1, 30);
+    for (int i = 0; i < articles; ++i) Article(i);
+    if (Chance(30)) SubtotalPercent();
+    if (Chance(30)) SubtotalAmount();
+    Payments();
+    return text_;
+  }
+
+ private:
+  int64_t Uniform(int64_t lo, int64_t hi) {
+    return std::uniform_int_distribution<int64_t>(lo, hi)(rng_);
+  }
+  bool Chance(int percent) { return Uniform(1, 100) <= percent; }
+  static std::string Two(int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+  void Article(int i) {
+    const int64_t price = Chance(30) ? Uniform(1, 100) : Uniform(1, 20000);
+    const int64_t quantity = Chance(50) ? 1000 * Uniform(1, 5) : Uniform(1, 20000);
+    const std::string priceText = Fixed(price, 2), quantityText = Fixed(quantity, 3);
+    text_ += "plu,1," + quantityText + "," + priceText + "," + std::to_string(Uniform(1, 8)) +
+             ",A" + std::to_string(i) + "\n";
+    journal_.Sell("\t\xC0" + priceText + "*" + quantityText);
+    if (Chance(15)) {
+      const std::string percent = Fixed(-Uniform(1, 3000), 2);
+      text_ += "mod,1,prc," + percent + "\n";
+      journal_.DiscountLast("P," + percent);
+    }
+  }
+
+  void SubtotalPercent() {
+    const std::string percent = Fixed(-Uniform(1, 2000), 2);
+    text_ += "mod,1,st_prc," + percent + "\n";
+    journal_.Subtotal("10," + percent);
+  }
+
+  void SubtotalAmount() {
+    const int64_t most = journal_.Total() / 10;
+    if (most < 1) return;
+    const std::string amount = Fixed(-Uniform(1, most), 2);
+    text_ += "mod,1,st_abs," + amount + "\n";
+    journal_.Subtotal("10;" + amount);
+  }
+
+  // Splits the total into one to three payments; each but the last may be in euro (on a receipt
+  // in leva) or in dollars, the last cash one may be handed over rounded up, with change.
+  void Payments() {
+    int64_t rest = journal_.Total();
+    const int count = rest >= 300 ? static_cast<int>(Uniform(1, 3)) : 1;
+    for (int i = 0; i < count; ++i) {
+      const bool last = i == count - 1;
+      const int64_t share = last ? rest : Uniform(rest / 10, rest / 2);
+      rest -= share;
+      const int kind = static_cast<int>(Uniform(0, 3));
+      if (kind == 1 && inLeva_)
+        InCurrency(share, "EUR", 1955830);
+      else if (kind == 2)
+        InCurrency(share, "USD", inLeva_ ? Uniform(1500000, 1900000) : Uniform(800000, 990000));
+      else
+        Own(share, last && Chance(50));
+    }
+  }
+
+  void Own(int64_t share, bool withChange) {
+    const int64_t change = withChange ? Uniform(1, 2000) : 0;
+    text_ += "pt," + std::to_string(Uniform(0, 3)) + "," + Fixed(share + change, 2) + ",1.00000," +
+             (inLeva_ ? "BGN" : "EUR") + ",0," + Fixed(-change, 2) + "\n";
+  }
+
+  // Handed over in a currency at a course (the receipt's currency for one unit, in millionths
+  // here), as much as the share buys.
+  void InCurrency(int64_t share, const std::string& currency, int64_t courseMicro) {
+    const int64_t amount = share * 1000000 / courseMicro;
+    text_ += "pt,0," + Fixed(amount, 2) + "," + Fixed(courseMicro / 10, 5) + "," + currency +
+             ",0,0.00\n";
+  }
+
+  std::mt19937_64 rng_;
+  bool inLeva_ = false;
+  devsim::ReceiptArithmetic journal_;
+  std::string text_;
+};
+
+// Sends the plan's requests to the printer's arithmetic as the refund does; the final cash
+// payment pays what the printer has due.
+void RunThroughPrinter(const TRefundPlan& plan, const std::string& receipt) {
+  devsim::ReceiptArithmetic printer;
+  bool paymentSeen = false;
+  for (const TPlanStep& step : plan.Steps) {
+    devsim::ReceiptArithmetic::Outcome outcome;
+    switch (step.Kind) {
+      case TPlanStepKind::Sale:
+        outcome = printer.Sell(step.Request);
+        break;
+      case TPlanStepKind::DiscountLastPlu:
+        outcome = printer.DiscountLast(step.Request);
+        break;
+      case TPlanStepKind::SubtotalPercent:
+      case TPlanStepKind::SubtotalAmount:
+        outcome = printer.Subtotal(step.Request);
+        break;
+      case TPlanStepKind::Payment: {
+        if (!paymentSeen) {
+          ASSERT_EQ(printer.Total(), step.TotalCents) << receipt;
+        }
+        paymentSeen = true;
+        const TPlanPayment& p = step.Payment;
+        const int64_t sent = p.FinalCash ? std::max<int64_t>(printer.Due(), 0) : p.SentCents;
+        ASSERT_EQ(sent, p.SentCents) << receipt;  // the plan foresaw the printer's due
+        if (sent == 0) continue;
+        outcome = printer.Pay(step.Request);
+        ASSERT_EQ(outcome.amount, p.PaidCents) << receipt << step.Request;
+        break;
+      }
+      default:
+        continue;  // texts, codes and the customer block leave the sums alone
+    }
+    ASSERT_EQ(outcome.verdict, Verdict::kDone) << receipt << step.Request;
+    if (step.Kind != TPlanStepKind::Payment) {
+      ASSERT_EQ(printer.Total(), step.TotalCents) << receipt << step.Request;
+    }
+  }
+  ASSERT_EQ(printer.Total(), plan.TotalCents) << receipt;
+  ASSERT_EQ(printer.Paid(), printer.Total()) << receipt;
+  ASSERT_EQ(plan.PaidBackCents, plan.TotalCents) << receipt;
+}
+
+TEST(RefundPlanProperty, ThePrinterComputesThePlansTotalAndThePaymentsEqualIt) {
+  ReceiptGenerator generator(20260101);
+  int inLeva = 0, withAdjustment = 0;
+  for (int i = 1; i <= 12000; ++i) {
+    const std::string text = generator.Next(i);
+    TReciept reciept;
+    ASSERT_NO_THROW(reciept.LoadFromText(text)) << text;
+    reciept.Header->FMIN = "50123456";
+    TRefundPlan plan = PlanRefund(reciept);
+    // Half the printers take currencies; the others are paid everything in their own money.
+    CompletePlan(plan, i % 2 == 0 ? 3 : 0, 0);
+    ASSERT_TRUE(plan.Problems.empty()) << text << plan.Problems[0].Text;
+    RunThroughPrinter(plan, text);
+    if (::testing::Test::HasFatalFailure()) return;
+    inLeva += plan.InLeva;
+    for (const TPlanStep& step : plan.Steps)
+      if (step.Kind == TPlanStepKind::Payment && !step.Payment.Added &&
+          step.Payment.SentCents != std::llround(step.Payment.PaySum * 100)) {
+        ++withAdjustment;
+        break;
+      }
+  }
+  // Both sides of the change of currency, and payments that needed adjusting, were exercised.
+  EXPECT_GT(inLeva, 4000);
+  EXPECT_LT(inLeva, 8000);
+  EXPECT_GT(withAdjustment, 1000);
+}
+
+}  // namespace

@@ -149,7 +149,12 @@ class SerialBackend {
   // The event monitor: StartEvents arms the wait for the SerialEvent bits of mask; WaitEvents
   // blocks until one of them happens (0, *events set) or StopEvents is called (ECANCELED);
   // StopEvents may be called from any thread and makes every later WaitEvents return ECANCELED.
+  // With an empty mask the wait sleeps until it is stopped, however busy the line is.
+  // SetEventMask re-arms a started wait for another mask; it may be called from another thread
+  // while WaitEvents blocks, which then reports only the new mask's events, received bytes
+  // already waiting included. After the wait has ended it only records the mask.
   virtual int StartEvents(uint16_t mask) = 0;
+  virtual int SetEventMask(uint16_t mask) = 0;
   virtual int WaitEvents(uint16_t* events) = 0;
   virtual void StopEvents() = 0;
   virtual void EndEvents() = 0;

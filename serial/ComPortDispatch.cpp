@@ -1,8 +1,10 @@
 #include "serial/ComPortDispatch.h"
 
 #include <mutex>
+#include <utility>
 
 #include "platform/SerialBackend.h"
+#include "serial/ComThread.h"
 #include "serial/MyCPort.h"
 
 namespace {
@@ -30,6 +32,25 @@ TMainThreadDispatch TCustomComPort::MainThreadDispatch() const {
   if (mainThreadDispatch_) return mainThreadDispatch_;
   std::lock_guard<std::mutex> lock(DefaultDispatchMutex());
   return DefaultDispatch();
+}
+
+// ---------------------------------------------------------------- who listens
+
+TComEvents TCustomComPort::ListenedEventsLocked() const {
+  const std::pair<TComEvent, bool> listened[] = {
+      {evRxChar, bool(onRxChar_)},    {evTxEmpty, bool(onTxEmpty_)}, {evRxFlag, bool(onRxFlag_)},
+      {evRing, bool(onRing_)},        {evBreak, bool(onBreak_)},     {evCTS, bool(onCTSChange_)},
+      {evDSR, bool(onDSRChange_)},    {evError, bool(onError_)},     {evRLSD, bool(onRLSDChange_)},
+      {evRx80Full, bool(onRx80Full_)}};
+  TComEvents events;
+  for (const auto& [event, set] : listened) {
+    if (set) events.Include(event);
+  }
+  return events;
+}
+
+void TCustomComPort::ListenersChangedLocked() {
+  if (eventThread_) eventThread_->Listen(ListenedEventsLocked());
 }
 
 // ---------------------------------------------------------------- events
@@ -110,33 +131,35 @@ void TCustomComPort::DoBeforeClose() {
 void TCustomComPort::DoBeforeOpen() {
   if (onBeforeOpen_) onBeforeOpen_(*this);
 }
+// The line-event callbacks may be reassigned while the monitor dispatches: each is called through
+// a copy.
 void TCustomComPort::DoRxChar(int32_t count) {
-  if (onRxChar_) onRxChar_(*this, count);
+  if (const auto cb = EventCallback(onRxChar_)) cb(*this, count);
 }
 void TCustomComPort::DoTxEmpty() {
-  if (onTxEmpty_) onTxEmpty_(*this);
+  if (const auto cb = EventCallback(onTxEmpty_)) cb(*this);
 }
 void TCustomComPort::DoBreak() {
-  if (onBreak_) onBreak_(*this);
+  if (const auto cb = EventCallback(onBreak_)) cb(*this);
 }
 void TCustomComPort::DoRing() {
-  if (onRing_) onRing_(*this);
+  if (const auto cb = EventCallback(onRing_)) cb(*this);
 }
 void TCustomComPort::DoRxFlag() {
-  if (onRxFlag_) onRxFlag_(*this);
+  if (const auto cb = EventCallback(onRxFlag_)) cb(*this);
 }
 void TCustomComPort::DoCTSChange(bool onOff) {
-  if (onCTSChange_) onCTSChange_(*this, onOff);
+  if (const auto cb = EventCallback(onCTSChange_)) cb(*this, onOff);
 }
 void TCustomComPort::DoDSRChange(bool onOff) {
-  if (onDSRChange_) onDSRChange_(*this, onOff);
+  if (const auto cb = EventCallback(onDSRChange_)) cb(*this, onOff);
 }
 void TCustomComPort::DoError(TComErrors errors) {
-  if (onError_) onError_(*this, errors);
+  if (const auto cb = EventCallback(onError_)) cb(*this, errors);
 }
 void TCustomComPort::DoRLSDChange(bool onOff) {
-  if (onRLSDChange_) onRLSDChange_(*this, onOff);
+  if (const auto cb = EventCallback(onRLSDChange_)) cb(*this, onOff);
 }
 void TCustomComPort::DoRx80Full() {
-  if (onRx80Full_) onRx80Full_(*this);
+  if (const auto cb = EventCallback(onRx80Full_)) cb(*this);
 }

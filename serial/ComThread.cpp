@@ -147,9 +147,18 @@ TComThread::~TComThread() {
   Stop();
 }
 
-int TComThread::Start(TComEvents events) {
+namespace {
+
+uint16_t Armed(TComEvents events, TComEvents listened) {
+  return static_cast<uint16_t>(events.Bits() & listened.Bits());
+}
+
+}  // namespace
+
+int TComThread::Start(TComEvents events, TComEvents listened) {
+  events_ = events;
   // A wait that could not be armed would block without ever seeing an event: no thread then.
-  if (const int err = shared_->device->StartEvents(events.Bits()); err != 0) return err;
+  if (const int err = shared_->device->StartEvents(Armed(events, listened)); err != 0) return err;
   std::shared_ptr<Shared> s = shared_;
   thread_ = std::thread([s] { TComThreadBody::Run(s); });
   return 0;
@@ -174,6 +183,12 @@ void TComThread::Stop() {
     return;
   }
   thread_.join();
+}
+
+// The device keeps its previous arming if it refuses the new one; re-arming an armed wait only
+// changes what an existing registration reports, so a refusal is not expected there.
+void TComThread::Listen(TComEvents listened) {
+  [[maybe_unused]] const int err = shared_->device->SetEventMask(Armed(events_, listened));
 }
 
 TComEvents TComThread::LastEvents() const {

@@ -3,6 +3,10 @@
 // The event monitor of an open port: waits for line events of the device and hands each received
 // set to the port's dispatch, on the monitor thread (smNone, or when no main-thread hook is
 // installed) or on the application's main thread through the port's dispatch hook.
+//
+// The device is armed only for the events of the opening's set that somebody listens to (whose
+// callback is set): a dispatch of any other event has no effect, and a busy line would wake the
+// monitor for nothing. With nobody listening the thread still runs and sleeps until stopped.
 
 #include <memory>
 #include <thread>
@@ -20,9 +24,12 @@ class TComThread {
   TComThread(const TComThread&) = delete;
   TComThread& operator=(const TComThread&) = delete;
 
-  // Arms the device's event mask and lets the thread run. Returns 0, or the device's error number
-  // when it cannot watch the line; no thread runs then.
-  [[nodiscard]] int Start(TComEvents events);
+  // Arms the device for the events of `events` that are in `listened` and lets the thread run.
+  // Returns 0, or the device's error number when it cannot watch the line; no thread runs then.
+  [[nodiscard]] int Start(TComEvents events, TComEvents listened);
+  // Re-arms the device for the events of the opening's set that are in `listened`; callable from
+  // any thread while the monitor waits.
+  void Listen(TComEvents listened);
   // Sets StopEvent and returns once the thread has ended (at once when called from the thread).
   void Stop();
   // The set received last.
@@ -33,4 +40,5 @@ class TComThread {
  private:
   std::shared_ptr<Shared> shared_;
   std::thread thread_;
+  TComEvents events_;  // the port's Events at the opening
 };

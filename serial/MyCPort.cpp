@@ -20,6 +20,14 @@ TCustomComPort::~TCustomComPort() {
   }
 }
 
+TComPort::~TComPort() {
+  try {
+    ClosePort();
+  } catch (...) {
+    // As in the base: a destructor must not throw.
+  }
+}
+
 // ---------------------------------------------------------------- the drivers' path
 
 void TCustomComPort::OpenPort() {
@@ -131,9 +139,13 @@ void TCustomComPort::AbortPending() {
 }
 
 // A monitor that cannot arm its wait would sit there seeing nothing: the opening fails instead.
+// The lock spans the start: a callback assigned from the monitor's first dispatch then finds the
+// monitor in place and re-arms it.
 void TCustomComPort::StartMonitor() {
   auto thread = std::make_unique<TComThread>(*this, device_);
-  if (const int err = thread->Start(events_); err != 0) Fail(CError_OpenFailed, err);
+  std::lock_guard<std::mutex> lock(callbacksMutex_);
+  if (const int err = thread->Start(events_, ListenedEventsLocked()); err != 0)
+    Fail(CError_OpenFailed, err);
   eventThread_ = std::move(thread);
 }
 

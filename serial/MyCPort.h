@@ -5,13 +5,17 @@
 // blocking reads and writes bounded by those time-outs. While open it can run an event monitor
 // thread (TComThread) that reports line events through callbacks.
 //
-// All operations run on the owner's thread; only the monitor runs on a thread of its own.
+// All operations run on the owner's thread; only the monitor runs on a thread of its own. The
+// monitor watches only the events whose callback is set; assigning or clearing one of those
+// callbacks while the port is open re-arms it at once. The callbacks may therefore change while
+// the monitor dispatches: they are guarded by a lock of their own, and each is called outside it.
 //
 // The drivers include this header alone: it brings the value types (ComPortTypes.h), the
 // exception (ComPortError.h) and the settings objects (ComPortSettings.h) with it.
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "serial/ComPortError.h"
@@ -81,16 +85,17 @@ class TCustomComPort {
   void SetOnAfterOpen(TNotifyEvent cb) { onAfterOpen_ = std::move(cb); }
   void SetOnBeforeClose(TNotifyEvent cb) { onBeforeClose_ = std::move(cb); }
   void SetOnAfterClose(TNotifyEvent cb) { onAfterClose_ = std::move(cb); }
-  void SetOnRxChar(TRxCharEvent cb) { onRxChar_ = std::move(cb); }
-  void SetOnTxEmpty(TNotifyEvent cb) { onTxEmpty_ = std::move(cb); }
-  void SetOnBreak(TNotifyEvent cb) { onBreak_ = std::move(cb); }
-  void SetOnRing(TNotifyEvent cb) { onRing_ = std::move(cb); }
-  void SetOnRxFlag(TNotifyEvent cb) { onRxFlag_ = std::move(cb); }
-  void SetOnRx80Full(TNotifyEvent cb) { onRx80Full_ = std::move(cb); }
-  void SetOnCTSChange(TComSignalEvent cb) { onCTSChange_ = std::move(cb); }
-  void SetOnDSRChange(TComSignalEvent cb) { onDSRChange_ = std::move(cb); }
-  void SetOnRLSDChange(TComSignalEvent cb) { onRLSDChange_ = std::move(cb); }
-  void SetOnError(TComErrorEvent cb) { onError_ = std::move(cb); }
+  // The callbacks of line events: each assignment re-arms a running monitor.
+  void SetOnRxChar(TRxCharEvent cb) { SetEventCallback(onRxChar_, std::move(cb)); }
+  void SetOnTxEmpty(TNotifyEvent cb) { SetEventCallback(onTxEmpty_, std::move(cb)); }
+  void SetOnBreak(TNotifyEvent cb) { SetEventCallback(onBreak_, std::move(cb)); }
+  void SetOnRing(TNotifyEvent cb) { SetEventCallback(onRing_, std::move(cb)); }
+  void SetOnRxFlag(TNotifyEvent cb) { SetEventCallback(onRxFlag_, std::move(cb)); }
+  void SetOnRx80Full(TNotifyEvent cb) { SetEventCallback(onRx80Full_, std::move(cb)); }
+  void SetOnCTSChange(TComSignalEvent cb) { SetEventCallback(onCTSChange_, std::move(cb)); }
+  void SetOnDSRChange(TComSignalEvent cb) { SetEventCallback(onDSRChange_, std::move(cb)); }
+  void SetOnRLSDChange(TComSignalEvent cb) { SetEventCallback(onRLSDChange_, std::move(cb)); }
+  void SetOnError(TComErrorEvent cb) { SetEventCallback(onError_, std::move(cb)); }
   const TNotifyEvent& OnBeforeOpen() const { return onBeforeOpen_; }
   const TNotifyEvent& OnAfterOpen() const { return onAfterOpen_; }
   const TNotifyEvent& OnBeforeClose() const { return onBeforeClose_; }
@@ -161,6 +166,21 @@ class TCustomComPort {
     field = value;
     ApplyLineSettings();
   }
+  template <typename F>
+  void SetEventCallback(F& slot, F cb) {
+    std::lock_guard<std::mutex> lock(callbacksMutex_);
+    slot.swap(cb);  // the old callback ends after the lock is released
+    ListenersChangedLocked();
+  }
+  // A copy of an event callback, taken under the lock, to be called outside it.
+  template <typename F>
+  F EventCallback(const F& slot) const {
+    std::lock_guard<std::mutex> lock(callbacksMutex_);
+    return slot;
+  }
+  // The events whose callback is set (callbacksMutex_ held).
+  TComEvents ListenedEventsLocked() const;
+  void ListenersChangedLocked();
   void ConfigureOpenedDevice();
   void AnnounceOpening();
   void StartMonitor();
@@ -187,6 +207,7 @@ class TCustomComPort {
   TSyncMethod syncMethod_ = smThreadSync;
   TMainThreadDispatch mainThreadDispatch_;
 
+  mutable std::mutex callbacksMutex_;  // the event callbacks below, and re-arming on their change
   TNotifyEvent onBeforeOpen_, onAfterOpen_, onBeforeClose_, onAfterClose_;
   TRxCharEvent onRxChar_;
   TNotifyEvent onTxEmpty_, onBreak_, onRing_, onRxFlag_, onRx80Full_;
@@ -198,4 +219,7 @@ class TCustomComPort {
 class TComPort : public TCustomComPort {
  public:
   TComPort() = default;
+  // Closes while the whole object still stands: a monitor dispatching at that moment makes its
+  // virtual calls on a complete port, not on one whose destruction has begun.
+  ~TComPort() override;
 };

@@ -100,6 +100,16 @@ bool ReadCounters(int fd, LineCounters* c) {
   return true;
 }
 
+// The epoll readiness that carries the events of mask: received characters, line errors, breaks
+// and a filling queue show as input (errors and breaks ride on the byte that carries them);
+// transmit-empty as output. Modem-line changes have no readiness of their own.
+uint32_t Interest(uint16_t mask) {
+  uint32_t interest = 0;
+  if (mask & (kEvRxChar | kEvErr | kEvBreak | kEvRx80Full)) interest |= EPOLLIN | EPOLLPRI;
+  if (mask & kEvTxEmpty) interest |= EPOLLOUT;
+  return interest;
+}
+
 bool SteadyClockInForce() {
   return &CurrentClock() == &SteadyClock();
 }
@@ -174,11 +184,13 @@ void PosixSerialBackend::Close() {
 // The monitor has ended before the port closes the device (or, closing from inside its own
 // dispatch, finds the epoll set gone and ends), so nobody waits on these any more.
 void PosixSerialBackend::ReleaseEvents() {
+  std::lock_guard<std::mutex> lock(eventsMutex_);
   if (epollFd_ >= 0) ::close(epollFd_);
   if (stopFd_ >= 0) ::close(stopFd_);
   epollFd_ = -1;
   stopFd_ = -1;
   eventMask_ = 0;
+  waitArmed_ = false;
   deviceWatched_ = false;
   stopped_ = false;
 }
@@ -361,8 +373,12 @@ int PosixSerialBackend::ModemStatus(SerialModemSignals* signals) {
   return 0;
 }
 
+// The device joins the epoll set here once, even with an empty mask, so that a later re-arm is a
+// plain EPOLL_CTL_MOD, which needs no new kernel memory and cannot be refused. With no interest
+// the kernel still reports a hang-up, once: the wait then drops the device (DeviceEvents).
 int PosixSerialBackend::StartEvents(uint16_t mask) {
   if (fd_ < 0 || stopFd_ < 0) return EBADF;
+  std::lock_guard<std::mutex> lock(eventsMutex_);
   eventMask_ = mask;
   if (epollFd_ < 0) epollFd_ = epoll_create1(EPOLL_CLOEXEC);
   if (epollFd_ < 0) return errno;
@@ -370,12 +386,37 @@ int PosixSerialBackend::StartEvents(uint16_t mask) {
   stop.events = EPOLLIN;
   stop.data.fd = stopFd_;
   if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, stopFd_, &stop) != 0) return errno;
-  epoll_event dev{};
-  dev.events = EPOLLIN | EPOLLOUT | EPOLLPRI | EPOLLET;
-  dev.data.fd = fd_;
-  if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd_, &dev) != 0) return errno;
-  deviceWatched_ = true;
+  if (const int err = ArmLocked(mask); err != 0) return err;
+  waitArmed_ = true;
   return 0;
+}
+
+int PosixSerialBackend::SetEventMask(uint16_t mask) {
+  std::lock_guard<std::mutex> lock(eventsMutex_);
+  eventMask_ = mask;
+  return waitArmed_ ? ArmLocked(mask) : 0;
+}
+
+// Edge-triggered: arming re-checks the device, so bytes already waiting when received characters
+// become wanted are reported at once instead of with the next byte. An unchanged interest is left
+// alone, or that re-check would report the same waiting bytes a second time.
+int PosixSerialBackend::ArmLocked(uint16_t mask) {
+  const uint32_t interest = Interest(mask);
+  if (deviceWatched_ && interest == deviceInterest_) return 0;
+  epoll_event dev{};
+  dev.events = interest | EPOLLET;
+  dev.data.fd = fd_;
+  const int op = deviceWatched_ ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
+  if (epoll_ctl(epollFd_, op, fd_, &dev) != 0) return errno;
+  deviceWatched_ = true;
+  deviceInterest_ = interest;
+  return 0;
+}
+
+void PosixSerialBackend::UnwatchDeviceLocked() {
+  if (epollFd_ >= 0 && deviceWatched_ && fd_ >= 0) epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd_, nullptr);
+  deviceWatched_ = false;
+  waitArmed_ = false;
 }
 
 bool PosixSerialBackend::CountersChanged(LineCounters* seen, bool* breakSeen) {
@@ -392,10 +433,10 @@ bool PosixSerialBackend::CountersChanged(LineCounters* seen, bool* breakSeen) {
 uint16_t PosixSerialBackend::DeviceEvents(uint32_t ev) {
   uint16_t bits = 0;
   if (ev & (EPOLLHUP | EPOLLERR)) {
-    // The device is gone: stop watching it, so that a standing hang-up cannot make the wait
-    // spin; the owner learns of it from its next read or write.
-    epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd_, nullptr);
-    deviceWatched_ = false;
+    // The device is gone: stop watching it, and re-arm it no more, so that a standing hang-up
+    // cannot make the wait spin; the owner learns of it from its next read or write.
+    std::lock_guard<std::mutex> lock(eventsMutex_);
+    UnwatchDeviceLocked();
     return 0;
   }
   if (ev & (EPOLLIN | EPOLLPRI)) {
@@ -446,8 +487,8 @@ void PosixSerialBackend::StopEvents() {
 }
 
 void PosixSerialBackend::EndEvents() {
-  if (epollFd_ >= 0 && deviceWatched_ && fd_ >= 0) epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd_, nullptr);
-  deviceWatched_ = false;
+  std::lock_guard<std::mutex> lock(eventsMutex_);
+  UnwatchDeviceLocked();
 }
 
 }  // namespace posix

@@ -15,7 +15,8 @@ struct LineCounters {
 
 // A tty device opened exclusively (TIOCEXCL and flock), raw, non-blocking; the time-out rule is
 // realised with poll on the clock in force, the event wait with edge-triggered epoll and an
-// eventfd that stops it.
+// eventfd that stops it. The device's epoll interest follows the event mask, so a line busy with
+// bytes nobody watches for does not wake the wait.
 class PosixSerialBackend : public SerialBackend {
  public:
   PosixSerialBackend() = default;
@@ -33,6 +34,7 @@ class PosixSerialBackend : public SerialBackend {
   int QueueStatus(int32_t* inputCount, uint32_t* lineErrors) override;
   int ModemStatus(SerialModemSignals* signals) override;
   int StartEvents(uint16_t mask) override;
+  int SetEventMask(uint16_t mask) override;
   int WaitEvents(uint16_t* events) override;
   void StopEvents() override;
   void EndEvents() override;
@@ -40,6 +42,8 @@ class PosixSerialBackend : public SerialBackend {
  private:
   int OpenDevice(const std::string& path);
   void ReleaseEvents();
+  int ArmLocked(uint16_t mask);
+  void UnwatchDeviceLocked();
   int SetModemLines(const SerialLineSettings& s);
   // Waits up to waitMs (-1: without limit) for the device to become ready for `events`.
   int WaitReady(short events, int64_t waitMs);
@@ -57,11 +61,17 @@ class PosixSerialBackend : public SerialBackend {
   LineCounters errorsSeen_;  // by QueueStatus
   LineCounters eventsSeen_;  // by the event wait
 
+  // The wait's set-up is changed by the owner's thread (start, re-arm, close) and by the monitor
+  // (a hang-up, the end of the wait): eventsMutex_ keeps those changes apart. The wait itself
+  // blocks without it.
+  std::mutex eventsMutex_;
   int epollFd_ = -1;
   int stopFd_ = -1;
-  uint16_t eventMask_ = 0;
+  std::atomic<uint16_t> eventMask_{0};
   std::atomic<bool> stopped_{false};
-  bool deviceWatched_ = false;
+  bool waitArmed_ = false;       // from StartEvents until the wait ends or the line hangs up
+  bool deviceWatched_ = false;   // the device is in the epoll set
+  uint32_t deviceInterest_ = 0;  // ... with this interest
 };
 
 }  // namespace platform::posix

@@ -82,6 +82,8 @@ bool Measure(bool listening) {
     std::printf("no monitor thread found\n");
     return false;
   }
+  // The thread's own start and first block are no part of the measurement.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const double start = CpuMs(monitor);
   const long wakesBefore = Wakeups(monitor);
   const std::string chunk(4096, 'x');

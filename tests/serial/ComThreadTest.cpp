@@ -7,10 +7,12 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
-#include "support/MemorySerialBackend.h"
 #include "serial/MyCPort.h"
+#include "support/MemorySerialBackend.h"
 
 namespace {
 
@@ -70,6 +72,27 @@ class NoEventWaitBackend : public platform::MemorySerialBackend {
  public:
   using MemorySerialBackend::MemorySerialBackend;
   int StartEvents(uint16_t) override { return EMFILE; }
+};
+
+// What the callbacks of a port saw, one word each, for the test thread to wait on.
+class Heard {
+ public:
+  void Add(std::string what) {
+    std::lock_guard<std::mutex> lock(m_);
+    items_.push_back(std::move(what));
+    cv_.notify_all();
+  }
+  // Waits (up to 10 s) until n items were heard; returns them.
+  std::vector<std::string> WaitFor(size_t n) {
+    std::unique_lock<std::mutex> lock(m_);
+    cv_.wait_for(lock, 10s, [&] { return items_.size() >= n; });
+    return items_;
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::vector<std::string> items_;
 };
 
 class ComThreadTest : public ::testing::Test {
@@ -257,6 +280,7 @@ TEST_F(ComThreadTest, FailingMainThreadHookEndsTheMonitorSilently) {
     if (!once.exchange(true)) tried.set_value();
     throw std::runtime_error("no main thread");
   });
+  port.SetOnRxChar([](TCustomComPort&, int32_t) {});  // somebody listens: the monitor wakes
   port.OpenPort();
   line_->Feed("ab");
   ASSERT_EQ(triedFuture.wait_for(10s), std::future_status::ready);
@@ -293,4 +317,56 @@ TEST_F(ComThreadTest, MonitorThatCannotWatchTheLineFailsTheOpening) {
   port.OpenPort();
   EXPECT_TRUE(port.Connected());
   EXPECT_TRUE(announced);
+}
+
+// The journal link's case: all events, no callbacks. The monitor runs but sleeps through received
+// bytes and line errors; an OnRxChar assigned while open hears of the bytes that waited and of
+// later ones; once it is cleared the monitor sleeps through received bytes again.
+TEST_F(ComThreadTest, MonitorWakesOnlyForEventsWithACallback) {
+  TComPort port;
+  port.SetSyncMethod(smNone);
+  port.OpenPort();
+  ASSERT_TRUE(port.EventThreadRunning());
+  line_->Feed("abc");
+  line_->RaiseLineErrors(platform::kLineFrame);
+  line_->Feed("d");
+  EXPECT_EQ(line_->ArmedEvents(), 0);
+
+  Heard heard;
+  port.SetOnRxChar([&](TCustomComPort&, int32_t n) { heard.Add("rx " + std::to_string(n)); });
+  EXPECT_EQ(heard.WaitFor(1), std::vector<std::string>{"rx 4"});
+  EXPECT_EQ(line_->EventWakeups(), 1);  // the bytes that waited, and nothing before them
+  line_->Feed("ef");
+  EXPECT_EQ(heard.WaitFor(2), (std::vector<std::string>{"rx 4", "rx 6"}));
+
+  port.SetOnRxChar(nullptr);
+  line_->Feed("g");
+  // A line error, now listened to, is the next thing the monitor wakes for.
+  port.SetOnError([&](TCustomComPort&, TComErrors) { heard.Add("error"); });
+  line_->RaiseLineErrors(platform::kLineOverrun);
+  EXPECT_EQ(heard.WaitFor(3), (std::vector<std::string>{"rx 4", "rx 6", "error"}));
+  EXPECT_EQ(line_->EventWakeups(), 3);
+  EXPECT_EQ(port.InputQueueCount(), 7);  // the monitor never read
+}
+
+// Callbacks choose among the events of the opening's set; they add none, and a set written while
+// open still waits for the next opening.
+TEST_F(ComThreadTest, TheOpeningsEventsBoundWhatCallbacksArm) {
+  TComPort port;
+  port.SetSyncMethod(smNone);
+  port.SetEvents(TComEvents{evError, evTxEmpty});
+  port.SetOnTxEmpty([](TCustomComPort&) {});
+  port.OpenPort();
+  EXPECT_EQ(line_->ArmedEvents(), platform::kEvTxEmpty);
+  port.SetOnRxChar([](TCustomComPort&, int32_t) {});
+  port.SetOnError([](TCustomComPort&, TComErrors) {});
+  EXPECT_EQ(line_->ArmedEvents(), platform::kEvTxEmpty | platform::kEvErr);
+  port.SetEvents(TComEvents::All());
+  port.SetOnTxEmpty(nullptr);
+  port.SetOnRing([](TCustomComPort&) {});
+  EXPECT_EQ(line_->ArmedEvents(), platform::kEvErr);
+
+  port.ClosePort();
+  port.OpenPort();
+  EXPECT_EQ(line_->ArmedEvents(), platform::kEvRxChar | platform::kEvErr | platform::kEvRing);
 }

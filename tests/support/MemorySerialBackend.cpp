@@ -126,6 +126,16 @@ int MemorySerialLine::PurgeCount() const {
   return purgeCount_;
 }
 
+uint16_t MemorySerialLine::ArmedEvents() const {
+  std::lock_guard<std::mutex> lock(m_);
+  return eventMask_;
+}
+
+int MemorySerialLine::EventWakeups() const {
+  std::lock_guard<std::mutex> lock(m_);
+  return eventWakeups_;
+}
+
 void MemorySerialLine::MoveDueLocked(int64_t now) {
   bool moved = false;
   while (!scheduled_.empty() && scheduled_.begin()->first <= now) {
@@ -146,7 +156,15 @@ int MemorySerialLine::FailureLocked(MemoryOp op) const {
 }
 
 void MemorySerialLine::SignalLocked(uint16_t events) {
-  pendingEvents_ |= events;
+  pendingEvents_ |= events & eventMask_;
+  cv_.notify_all();
+}
+
+void MemorySerialLine::ArmLocked(uint16_t mask) {
+  const bool rxNewlyArmed = (mask & kEvRxChar) && !(eventMask_ & kEvRxChar);
+  eventMask_ = mask;
+  pendingEvents_ &= mask;
+  if (rxNewlyArmed && !toHost_.empty()) pendingEvents_ |= kEvRxChar;
   cv_.notify_all();
 }
 
@@ -187,6 +205,7 @@ int MemorySerialBackend::Open(const std::string& portName) {
   line->open_ = true;
   line->eventsStopped_ = false;
   line->pendingEvents_ = 0;
+  line->eventMask_ = 0;
   ++line->openCount_;
   line_ = std::move(line);
   return 0;
@@ -316,8 +335,14 @@ int MemorySerialBackend::ModemStatus(SerialModemSignals* signals) {
 int MemorySerialBackend::StartEvents(uint16_t mask) {
   if (!line_) return EBADF;
   std::lock_guard<std::mutex> lock(line_->m_);
-  line_->eventMask_ = mask;
-  line_->pendingEvents_ = line_->toHost_.empty() ? 0 : kEvRxChar;
+  line_->ArmLocked(mask);
+  return 0;
+}
+
+int MemorySerialBackend::SetEventMask(uint16_t mask) {
+  if (!line_) return EBADF;
+  std::lock_guard<std::mutex> lock(line_->m_);
+  line_->ArmLocked(mask);
   return 0;
 }
 
@@ -331,6 +356,7 @@ int MemorySerialBackend::WaitEvents(uint16_t* events) {
   if (line->eventsStopped_) return ECANCELED;
   *events = line->pendingEvents_ & line->eventMask_;
   line->pendingEvents_ = 0;
+  ++line->eventWakeups_;
   return 0;
 }
 

@@ -17,12 +17,15 @@
 //   EXPECT_EQ(line->TakeWritten(), "...");          // everything the host wrote
 //   line->Hangup();                                 // far end gone: reads/writes fail (EIO)
 //   line->SetFailure(platform::MemoryOp::kLineSettings, EIO);   // a step the device refuses
+//   EXPECT_EQ(line->EventWakeups(), 0);             // the monitor's event wait never returned
 //
 // A name with no line opens with ENOENT; a line is held by one opener at a time (EBUSY).
 // The responder runs on the host's writing thread, outside the line's lock; it may call Feed,
 // FeedAfter, Hangup and the rest. A far end fed by another thread is noticed as well: on the
 // steady clock a waiting read sleeps on a condition variable; on a virtual clock a read that may
 // wait without limit does so too.
+// The event wait behaves as the device's: an event outside the armed mask is dropped, not kept
+// for later, and arming received characters while bytes wait reports them at once.
 
 #include <condition_variable>
 #include <cstdint>
@@ -76,6 +79,10 @@ class MemorySerialLine {
   SerialTimeouts Timeouts() const;
   int32_t InputSize() const;
   int PurgeCount() const;
+  // The SerialEvent bits the event wait is armed for.
+  uint16_t ArmedEvents() const;
+  // How often the event wait returned with events.
+  int EventWakeups() const;
 
  private:
   friend class MemorySerialBackend;
@@ -85,6 +92,7 @@ class MemorySerialLine {
   int FailureLocked(MemoryOp op) const;
   void WaitLocked(std::unique_lock<std::mutex>& lock, int64_t waitMs);
   void SignalLocked(uint16_t events);
+  void ArmLocked(uint16_t mask);
 
   mutable std::mutex m_;
   std::condition_variable cv_;
@@ -107,6 +115,7 @@ class MemorySerialLine {
   uint16_t pendingEvents_ = 0;
   uint16_t eventMask_ = 0;
   bool eventsStopped_ = false;
+  int eventWakeups_ = 0;
 };
 
 // The back end of one opened memory line.
@@ -128,6 +137,7 @@ class MemorySerialBackend : public SerialBackend {
   int QueueStatus(int32_t* inputCount, uint32_t* lineErrors) override;
   int ModemStatus(SerialModemSignals* signals) override;
   int StartEvents(uint16_t mask) override;
+  int SetEventMask(uint16_t mask) override;
   int WaitEvents(uint16_t* events) override;
   void StopEvents() override;
   void EndEvents() override;

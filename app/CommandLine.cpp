@@ -73,6 +73,9 @@ class Parser {
       line.Command = word == "search" ? TCommand::cmdSearch : TCommand::cmdRefund;
       if (AtEnd()) return Fail(word + " needs a receipt number");
       line.RecieptNoText = Next();  // validated as the window validates the field
+    } else if (word == "history") {
+      line.Command = TCommand::cmdHistory;
+      if (!AtEnd()) line.RecieptNoText = Next();
     } else {
       return Fail("unknown command or option: " + word);
     }
@@ -86,6 +89,8 @@ class Parser {
       if (line.Command != TCommand::cmdRefund) return Fail("unexpected argument: " + arg);
       if (arg == "--yes") {
         line.Yes = true;
+      } else if (arg == "--again") {
+        line.Again = true;
       } else if (arg == "--reason") {
         if (AtEnd()) return Fail("--reason needs O, R or T");
         const std::string reason = Upper(Next());
@@ -119,8 +124,9 @@ std::string UsageText() {
          "  ports                 the discovered port names, one a line\n"
          "  test                  the printer test\n"
          "  search N              the receipt search; prints the receipt text\n"
-         "  refund N [--reason O|R|T] [--credit-note NUMBER] [--yes]\n"
+         "  refund N [--reason O|R|T] [--credit-note NUMBER] [--yes] [--again]\n"
          "                        a search for N, then the refund of it\n"
+         "  history [N]           the refund register, newest first (only receipt N when given)\n"
          "  --version             the executable's name and version\n"
          "options:\n"
          "  --port COMn           use this port for this run instead of the settings file's\n"
@@ -128,5 +134,6 @@ std::string UsageText() {
          "  --reason O|R|T        O operator error, R return, T change of the tax base\n"
          "  --credit-note NUMBER  the number of the new credit note (invoices)\n"
          "  --yes                 answer Yes to every Yes/No question\n"
+         "  --again               refund again a receipt that was refunded already\n"
          "exit status: 0 done, 1 failed, 2 a question was declined, 64 misuse\n";
 }

@@ -4,17 +4,27 @@
 #include <string>
 #include <vector>
 
-enum class TCommand { cmdWindow, cmdPorts, cmdTest, cmdSearch, cmdRefund, cmdVersion, cmdHelp };
+enum class TCommand {
+  cmdWindow,
+  cmdPorts,
+  cmdTest,
+  cmdSearch,
+  cmdRefund,
+  cmdHistory,
+  cmdVersion,
+  cmdHelp
+};
 
 // What the command line asked for. Texts are as typed (UTF-8 from the terminal).
 struct TCommandLine {
   TCommand Command = TCommand::cmdWindow;
   std::string PortName;  // --port, upper case; empty when not given
   bool Demo = false;
-  std::string RecieptNoText;              // N of search and refund, exactly as typed
+  std::string RecieptNoText;              // N of search and refund (and history), as typed
   std::optional<char> Reason;             // --reason: 'O', 'R' or 'T'
   std::optional<std::string> CreditNote;  // --credit-note
   bool Yes = false;                       // --yes
+  bool Again = false;                     // --again: refund a receipt that was refunded already
 };
 
 struct TParsedCommandLine {

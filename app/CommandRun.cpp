@@ -4,7 +4,9 @@
 
 #include "app/DemoDevice.h"
 #include "app/MainUnit.h"
+#include "app/SearchInput.h"
 #include "app/TerminalView.h"
+#include "base/StrResUnit.h"
 #include "platform/Cp1251.h"
 
 namespace {
@@ -40,6 +42,21 @@ int Perform(const TCommandLine& line, TMainForm& form, TTerminalView& view, std:
     case TCommand::cmdTest:
       form.btnTestPrnClick();
       return ExitStatusOf(form.LastResult());
+    case TCommand::cmdHistory: {
+      std::optional<int32_t> number;
+      if (!line.RecieptNoText.empty()) {
+        const int n = RecieptNumberOf(platform::Utf8ToCp1251(line.RecieptNoText));
+        if (n <= 0) {
+          view.ShowError(msgError + "\r" + msgInvalidRecieptNo);
+          return 1;
+        }
+        number = n;
+      }
+      std::string text;
+      if (!form.RefundHistory(number, text)) return 1;
+      TTerminalView::WriteText(out, text);
+      return 0;
+    }
     case TCommand::cmdSearch:
     case TCommand::cmdRefund:
       form.btnSearchClick();
@@ -60,6 +77,9 @@ int RunCommand(const TCommandLine& line, TStartOptions options, std::FILE* out, 
                std::FILE* in, const TDemoDevice* demo) {
   options.WriteSettings = false;
   options.AskOnClose = false;
+  // A repeated refund is never asked on the command line: --again says it, --yes does not.
+  options.AskRepeat = false;
+  options.AllowRepeat = line.Again;
   TTerminalView view(AnswersOf(line, in), out, err, in);
   int status = 1;
   {

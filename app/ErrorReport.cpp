@@ -1,10 +1,10 @@
 #include "app/ErrorReport.h"
 
-#include "base/CustomMessages.h"
 #include "app/FileLogger.h"
 #include "app/MainView.h"
-#include "base/StrResUnit.h"
 #include "app/TextUtil.h"
+#include "base/CustomMessages.h"
+#include "base/StrResUnit.h"
 
 void ReportError(const std::exception& e, const std::string& context, TMainView& view) {
   view.HideWait();

@@ -58,6 +58,7 @@ void TMainForm::SearchReciept(int recieptNo) {
     FReciept = std::make_unique<TReciept>();
     FReciept->LoadFromText(reader->ReceiptData);
     FReciept->Header->FMIN = reader->Fmin;
+    FSearchedNo = recieptNo;
     // An annulled receipt or a refund receipt is not refunded: it has no plan to show.
     if (FReciept->Header->RecieptType.empty())
       FView.SetPlanText(RefundPlanText(PlanRefund(*FReciept)));

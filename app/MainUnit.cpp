@@ -7,13 +7,14 @@
 
 #include "app/ErrorReport.h"
 #include "app/FileLogger.h"
-#include "base/StrResUnit.h"
 #include "app/TextUtil.h"
 #include "app/UConstUnit.h"
+#include "base/StrResUnit.h"
 #include "platform/Files.h"
 #include "platform/VersionResource.h"
 #include "printer/RS232DeviceUnit.h"
 #include "receipt/RecieptUnit.h"
+#include "register/RefundRegister.h"
 #include "serial/EnumPorts.h"
 
 namespace {

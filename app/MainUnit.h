@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/MainView.h"
@@ -9,6 +11,9 @@
 class TReciept;
 namespace printer {
 class TRS32Device;
+}
+namespace refreg {
+class RefundRegister;
 }
 
 // How the last operator action ended; the command line turns it into its exit status.
@@ -43,6 +48,10 @@ class TMainForm {
   void OKbtnClick();
   void DoStorno();
 
+  // The register's list of refund attempts (of one receipt when given), newest first, as text;
+  // false with the error reported when the register cannot be read.
+  bool RefundHistory(std::optional<int32_t> recieptNo, std::string& text);
+
   TActionResult LastResult() const { return FLastResult; }
   const TReciept* Reciept() const { return FReciept.get(); }
   bool HasPrinter() const { return FPrinter != nullptr; }
@@ -50,7 +59,10 @@ class TMainForm {
  private:
   void DeviceSetUp();
   void DeviceTearDown();
-  void FinishStorno();
+  void FinishStorno(const std::string& message);
+  // The refund register, opened on first use (in memory for the demo, whose printer starts
+  // empty each run). Throws EUserMsgError naming the file when it cannot be opened.
+  refreg::RefundRegister& Register();
 
   TMainView& FView;
   TStartOptions FOptions;
@@ -58,5 +70,7 @@ class TMainForm {
   bool FClosed = false;
   std::unique_ptr<printer::TRS32Device> FPrinter;
   std::unique_ptr<TReciept> FReciept;
+  int FSearchedNo = 0;  // the number the last search asked for
+  std::unique_ptr<refreg::RefundRegister> FRegister;
   TActionResult FLastResult = TActionResult::arDone;
 };

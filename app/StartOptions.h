@@ -14,6 +14,10 @@ struct TStartOptions {
   bool WriteSettings = true;
   // The close asks the operator to confirm. Off for command runs.
   bool AskOnClose = true;
+  // A receipt that was refunded already: ask the operator (the window, default No), or, when not
+  // asking (the command line), refund it again only when AllowRepeat (--again) says so.
+  bool AskRepeat = true;
+  bool AllowRepeat = false;
   // Full path of the running executable; empty: found from the process itself. Tests point it at
   // a file in a temporary directory, so that the settings and the log go there.
   std::string ExePath;

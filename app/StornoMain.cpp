@@ -11,6 +11,7 @@
 #include "app/DemoDevice.h"
 #include "app/UConstUnit.h"
 #include "platform/VersionResource.h"
+#include "register/ServerUri.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ int PrintVersion() {
   std::printf("%s %s\n", FileNameOf(path).c_str(), GetVersionText("").c_str());
   if (AppExePath.empty()) AppExePath = path;
   std::printf("settings: %s\nlog directory: %s\nregister: %s\n", SettingsFilePath().c_str(),
-              LogDirectoryPath().c_str(), RegisterFilePath().c_str());
+              LogDirectoryPath().c_str(), refreg::RedactedLocation(RegisterLocation()).c_str());
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "app/LetterMappings.h"
 #include "app/MainView.h"
 #include "app/PrinterErrorText.h"
+#include "app/RefundLedger.h"
 #include "app/RefundPlanMoney.h"
 #include "app/TextUtil.h"
 #include "app/UConstUnit.h"
@@ -57,20 +58,39 @@ TPaymentObject* PaymentItem(const TReciept& reciept, int32_t index) {
 
 }  // namespace
 
+TStornoRun::TStornoRun(TMainView& view, printer::TRS32Device* printer, TReciept* reciept,
+                       TRefundContext context)
+    : view_(view), printer_(printer), reciept_(reciept), context_(std::move(context)) {}
+
+TStornoRun::~TStornoRun() = default;
+
 void TStornoRun::Run() {
+  try {
+    Steps();
+  } catch (const EUserMsgError& e) {
+    throw Failed(e);
+  }
+}
+
+void TStornoRun::Steps() {
   CheckReciept();
+  MakePlan();
+  RefuseUnprintable();
+  CheckNumberAsked();
+  CheckAlreadyRefunded();
   AskOperator();
   LogMessage("Begin storno. Reciept from KLEN: " + reciept_->RawText);
-  MakePlan();
   ConnectPrinter();
+  if (RecoverInterrupted()) return;
   CheckCash();
   FillParams();
   LogParams();
   view_.ShowWait("");
-  CancelOldReceipts();
   SetOperator();
   PrepareCreditNote();
   CompleteThePlan();
+  RefuseUnprintable();
+  BeginAttempt();
   OpenReceipt();
   PrintSteps();
   CloseReceipt();
@@ -140,6 +160,9 @@ void TStornoRun::ConnectPrinter() {
   printer::TPaymentAmounts amounts;
   RequireQuery(printer_->ReadPaymentAmounts(amounts), commError);
   cash_ = amounts.Amounts[0];
+  // The fiscal memory number and the serial number name the printer in the register.
+  printerFmin_ = info[7];
+  printerSerial_ = info[6];
 }
 
 void TStornoRun::CheckCash() {
@@ -186,10 +209,6 @@ void TStornoRun::Require(bool ok, const std::string& prefix) {
       prefix + printer_->LastErrorText);
 }
 
-void TStornoRun::CancelOldReceipts() {
-  Require(printer_->CancelOpenReceipts(), "Failed cancel old reciepts: ");
-}
-
 void TStornoRun::SetOperator() {
   if (!printer_->SetOperatorName(static_cast<uint16_t>(params_.OperNo), "", params_.OperName))
     LogMessage("Cant't set oper.name " + Q(params_.OperName) +
@@ -220,7 +239,9 @@ void TStornoRun::CompleteThePlan() {
 
 void TStornoRun::OpenReceipt() {
   int32_t all = 0, fisc = 0;
+  openSent_ = true;
   Require(printer_->OpenStornoReceipt(params_, all, fisc), "Failed print reciept: ");
+  ledger_->Opened(all, fisc);
 }
 
 void TStornoRun::PrintSteps() {
@@ -350,7 +371,8 @@ void TStornoRun::CheckPrinterTotal(const TPlanStep& step, const TPrinterSums& su
                      Money(plan_.ToleranceCents) + "); nothing was paid";
   // Nothing is paid out on a total nobody can explain; unpaid, the receipt can still be
   // cancelled.
-  if (printer_->CancelFiscalReceipt())
+  cancelledHere_ = printer_->CancelFiscalReceipt();
+  if (cancelledHere_)
     text += ", the refund receipt was cancelled";
   else
     text += ", cancelling the refund receipt failed: " + printer_->LastErrorText;
@@ -363,8 +385,11 @@ void TStornoRun::Pay(const TPlanPayment& payment, int64_t cents) {
     LogMessage("Payment adjusted to the printer's total: receipt " + Money(receipt) + ", paid " +
                Money(cents));
   // The total is paid already: the payment is left out, so no change is given.
-  if (cents == 0) return;
-  SendPayment(payment, static_cast<double>(cents) / 100);
+  if (cents > 0) {
+    SendPayment(payment, static_cast<double>(cents) / 100);
+    ledger_->PaymentAnswered(payment.InCurrency ? payment.PaidCents : cents);
+  }
+  if (payment.FinalCash) ledger_->PaymentsComplete();
 }
 
 void TStornoRun::SendPayment(const TPlanPayment& payment, double amount) {
@@ -392,6 +417,8 @@ void TStornoRun::CloseReceipt() {
   int32_t all = 0, fisc = 0;
   Require(printer_->CloseFiscalReceipt(all, fisc), "Close storno reciept failed: ");
   closed_ = true;
+  closeAll_ = all;
+  ledger_->Closed(all, fisc);
   LogMessage("Reciept closed. Inv No: " + std::to_string(closedInvoiceNo_) +
              ", Reciept No: " + std::to_string(all));
   if (OpenDrawerAfterRefund && !printer_->OpenCashDrawer(15))

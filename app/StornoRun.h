@@ -1,15 +1,36 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "app/RefundPlan.h"
 #include "printer/PrinterRecords.h"
+#include "register/RefundAttempt.h"
 
 class TMainView;
+class TRefundLedger;
+class EUserMsgError;
 namespace printer {
 class TRS32Device;
 }
+namespace refreg {
+class RefundRegister;
+}
+
+// What a refund needs besides the receipt and the printer.
+struct TRefundContext {
+  // The refund register, opened on first use; throws EUserMsgError naming it when it cannot be.
+  std::function<refreg::RefundRegister&()> Store;
+  // A receipt refunded already: ask (default No), or without asking refund it again only when
+  // AllowRepeat says so.
+  bool AskRepeat = true;
+  bool AllowRepeat = false;
+  // The number the operator searched for (0: not known); the journal's data may name another.
+  int32_t SearchedNo = 0;
+};
 
 // A declined question: the refund ends quietly.
 struct EStornoStopped {};
@@ -21,10 +42,13 @@ struct EStornoStopped {};
 // drops the receipt after success and disconnects.
 class TStornoRun {
  public:
-  TStornoRun(TMainView& view, printer::TRS32Device* printer, TReciept* reciept)
-      : view_(view), printer_(printer), reciept_(reciept) {}
+  TStornoRun(TMainView& view, printer::TRS32Device* printer, TReciept* reciept,
+             TRefundContext context);
+  ~TStornoRun();
 
   void Run();
+  // The information box's text after success.
+  std::string SuccessText() const;
   // The refund receipt was closed by the printer: from here on the receipt must not be offered
   // for a refund again, whatever else happens.
   bool Closed() const { return closed_; }
@@ -37,14 +61,27 @@ class TStornoRun {
     int64_t Tender = 0;
   };
 
+  void Steps();
   void CheckReciept();
+  // A receipt that cannot be printed whole is refused, naming the line: what the receipt alone
+  // decides before the printer is touched, the rest before the refund receipt is opened.
+  void RefuseUnprintable() const;
+  void CheckNumberAsked();
+  void CheckAlreadyRefunded();
+  // Resolves an interrupted refund on this printer first; true when that was this receipt's
+  // refund and it ended closed, so nothing more is printed.
+  bool RecoverInterrupted();
+  void BeginAttempt();
+  // Records how a failed run ended and tells the operator what is at stake once the refund
+  // receipt may have been opened.
+  EUserMsgError Failed(const EUserMsgError& error);
+  bool NoAnswer() const;
   void AskOperator();
   void MakePlan();
   void ConnectPrinter();
   void CheckCash();
   void FillParams();
   void LogParams() const;
-  void CancelOldReceipts();
   void SetOperator();
   void PrepareCreditNote();
   void CompleteThePlan();
@@ -78,6 +115,14 @@ class TStornoRun {
   TMainView& view_;
   printer::TRS32Device* printer_;
   TReciept* reciept_;
+  TRefundContext context_;
+  std::unique_ptr<TRefundLedger> ledger_;
+  std::string printerFmin_, printerSerial_;
+  bool repeat_ = false;
+  bool openSent_ = false;       // the open command has gone out: the printer may hold the refund
+  bool cancelledHere_ = false;  // the run cancelled its own unpaid refund receipt
+  int32_t closeAll_ = 0;        // the printed refund receipt's number
+  std::optional<refreg::RefundAttempt> recovered_;  // this receipt's refund, closed by recovery
   TRecieptHeader* header_ = nullptr;
   char reason_ = 0;
   std::string creditNoteText_;

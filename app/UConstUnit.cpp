@@ -77,6 +77,14 @@ std::string RegisterFilePath() {
   return BesideExecutable() + kRegisterFileName;
 }
 
+std::string RegisterLocation() {
+  const char* url = std::getenv("STORNO_REGISTER_URL");
+  if (url != nullptr && *url != '\0') return url;
+  const std::string configured =
+      platform::ReadProfileString(SettingsFilePath(), "REGISTER", "URL", "");
+  return configured.empty() ? RegisterFilePath() : configured;
+}
+
 std::string PortsDirectoryPath() {
   return platform::PortDirectoryFor(AppExePath);
 }

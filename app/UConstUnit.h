@@ -33,6 +33,10 @@ std::string LogDirectoryPath();
 // The refund register's file, "storno-refunds.db".
 std::string RegisterFilePath();
 
+// Where the refund register lives: $STORNO_REGISTER_URL, else the settings' [REGISTER] URL (a
+// postgresql:// server shared by many desks), else RegisterFilePath().
+std::string RegisterLocation();
+
 // The folder of the port links "comN" ($STORNO_PORTS when set).
 std::string PortsDirectoryPath();
 

@@ -32,6 +32,7 @@ void PrinterSim::Handle(const PrinterRequest& request, SimLine& line) {
   } else {
     answer = Execute(request.cmd, request.data);
     last_ = std::make_pair(key, answer);
+    if (commandHook_) commandHook_(request.cmd);
   }
   if (fault && fault->kind == PrinterFault::kAnswerLost) {
     lineLost_ = true;
@@ -54,6 +55,10 @@ bool PrinterSim::StillLost() {
 std::optional<PrinterSim::Fault> PrinterSim::TakeFault(uint8_t cmd) {
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if (it->onlyCmd != 0 && it->onlyCmd != cmd) continue;
+    if (it->skip > 0) {
+      --it->skip;
+      continue;
+    }
     Fault f = *it;
     if (it->times > 0 && --it->times == 0) faults_.erase(it);
     return f;
@@ -104,8 +109,12 @@ PrinterSim::Answer PrinterSim::Execute(uint8_t cmd, const std::string& data) {
   syntaxError_ = notAllowed_ = badCommand_ = false;
   Answer answer;
   auto error = errorAnswers_.find(cmd);
+  if (error != errorAnswers_.end() && error->second.after > 0) {
+    --error->second.after;
+    error = errorAnswers_.end();
+  }
   if (error != errorAnswers_.end()) {
-    answer.data = error->second;
+    answer.data = error->second.data;
   } else if (paperOut_ && cmd != 0x4A && cmd != 0x5A && cmd != 0x80) {
     // Without paper nothing is printed or changed.
   } else {
@@ -192,9 +201,19 @@ void PrinterSim::ForceStatusBit(uint8_t cmd, int byteNo, int bitNo) {
   forcedBits_.emplace(cmd, std::make_pair(byteNo, bitNo));
 }
 
-void PrinterSim::SetErrorAnswer(uint8_t cmd, const std::string& data) {
+void PrinterSim::SetErrorAnswer(uint8_t cmd, const std::string& data, int after) {
   std::lock_guard<std::mutex> lock(mutex_);
-  errorAnswers_[cmd] = data;
+  errorAnswers_[cmd] = {data, after};
+}
+
+void PrinterSim::InjectFaultAt(PrinterFault fault, uint8_t cmd, int occurrence) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  faults_.push_back({fault, 1, cmd, 20, occurrence - 1});
+}
+
+void PrinterSim::SetCommandHook(std::function<void(uint8_t cmd)> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  commandHook_ = std::move(hook);
 }
 
 void PrinterSim::ClearFaults() {

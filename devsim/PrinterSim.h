@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,10 +58,17 @@ class PrinterSim : public SimSide {
   // --- fault injection ---
   // The next `times` answers (to `onlyCmd`, or to any command when 0) misbehave; -1: always.
   void InjectFault(PrinterFault fault, int times = 1, uint8_t onlyCmd = 0, int busyBytes = 20);
+  // The `occurrence`-th of the next commands `cmd` (1: the next one) misbehaves, once.
+  void InjectFaultAt(PrinterFault fault, uint8_t cmd, int occurrence);
+  // Called on the device's thread with each command run, after it ran and before its answer
+  // goes out: where a test ends the host process to see what the next attempt does. It runs
+  // under the simulator's lock and must not call back into it.
+  void SetCommandHook(std::function<void(uint8_t cmd)> hook);
   // Status bit [byteNo/bitNo] is set in every answer to `cmd` (0: every answer).
   void ForceStatusBit(uint8_t cmd, int byteNo, int bitNo);
-  // `cmd` is answered with `data` (such as "E:1234") and not run.
-  void SetErrorAnswer(uint8_t cmd, const std::string& data);
+  // `cmd` is answered with `data` (such as "E:1234") and not run, once `after` of them have run
+  // as usual.
+  void SetErrorAnswer(uint8_t cmd, const std::string& data, int after = 0);
   void ClearFaults();
   // Watches the host's side of the line (the device path the host opens) for its closing and
   // opening, which ends a lost line (kAnswerLost).
@@ -99,6 +107,11 @@ class PrinterSim : public SimSide {
     int times;
     uint8_t onlyCmd;
     int busyBytes;
+    int skip = 0;  // matching commands to let pass first
+  };
+  struct ErrorAnswer {
+    std::string data;
+    int after = 0;  // commands still run as usual before it
   };
   struct Answer {
     std::string data;
@@ -141,7 +154,8 @@ class PrinterSim : public SimSide {
   std::optional<std::pair<uint16_t, Answer>> last_;
   std::deque<Fault> faults_;
   std::multimap<uint8_t, std::pair<int, int>> forcedBits_;
-  std::map<uint8_t, std::string> errorAnswers_;
+  std::map<uint8_t, ErrorAnswer> errorAnswers_;
+  std::function<void(uint8_t)> commandHook_;
   std::vector<uint8_t> commands_;
   std::vector<std::string> requests_;
   int executed_ = 0;

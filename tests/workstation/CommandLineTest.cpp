@@ -12,7 +12,7 @@ TEST(CommandLine, AcceptsTheCommandsWithTheirOptions) {
   EXPECT_EQ(p.Line.Command, TCommand::cmdWindow);
 
   p = ParseCommandLine({"--port", "com7", "--demo", "refund", "12", "--reason", "r",
-                        "--credit-note", "900", "--yes"});
+                        "--credit-note", "900", "--yes", "--again"});
   ASSERT_TRUE(p.Ok) << p.Error;
   EXPECT_EQ(p.Line.Command, TCommand::cmdRefund);
   EXPECT_EQ(p.Line.PortName, "COM7");
@@ -21,6 +21,8 @@ TEST(CommandLine, AcceptsTheCommandsWithTheirOptions) {
   EXPECT_EQ(p.Line.Reason, 'R');
   EXPECT_EQ(p.Line.CreditNote, "900");
   EXPECT_TRUE(p.Line.Yes);
+  EXPECT_TRUE(p.Line.Again);
+  EXPECT_FALSE(ParseCommandLine({"refund", "12", "--yes"}).Line.Again);  // --yes is not --again
 
   // N is the field's text, whatever it holds: the window's validation judges it, not the parser.
   for (const std::string n : {"0", "-5", "abc", "", " 12", "12 "}) {
@@ -31,6 +33,10 @@ TEST(CommandLine, AcceptsTheCommandsWithTheirOptions) {
   EXPECT_EQ(ParseCommandLine({"ports"}).Line.Command, TCommand::cmdPorts);
   EXPECT_EQ(ParseCommandLine({"--demo", "test"}).Line.Command, TCommand::cmdTest);
   EXPECT_EQ(ParseCommandLine({"--version"}).Line.Command, TCommand::cmdVersion);
+  p = ParseCommandLine({"history"});
+  EXPECT_EQ(p.Line.Command, TCommand::cmdHistory);
+  EXPECT_EQ(p.Line.RecieptNoText, "");
+  EXPECT_EQ(ParseCommandLine({"history", "1001"}).Line.RecieptNoText, "1001");
 }
 
 TEST(CommandLine, RejectsMisuse) {
@@ -49,6 +55,8 @@ TEST(CommandLine, RejectsMisuse) {
       {"search", "5", "--yes"},    // answers belong to refund
       {"test", "--port", "COM2"},  // --port goes before the command
       {"ports", "extra"},
+      {"history", "5", "--again"},
+      {"search", "5", "--again"},
   };
   for (const Args& args : misuse) {
     const auto p = ParseCommandLine(args);

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedView.h"
-#include "common/TempDir.h"
-#include "base/CustomMessages.h"
 #include "app/ErrorReport.h"
 #include "app/FileLogger.h"
 #include "app/UConstUnit.h"
+#include "base/CustomMessages.h"
+#include "common/TempDir.h"
 #include "platform/Cp1251.h"
 
 namespace {

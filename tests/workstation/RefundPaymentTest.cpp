@@ -149,7 +149,8 @@ TEST_F(RefundPaymentTest, TheRefundSendsWhatThePlanSays) {
 // nothing is paid out.
 TEST_F(RefundPaymentTest, ATotalNobodyCanExplainCancelsTheRefund) {
   Start();
-  printer_->SetErrorAnswer(0x4C, "1,2,499,0");  // 4.99 where the plan has 4.90
+  // 4.99 where the plan has 4.90; the first state read (nothing open) is the printer's own.
+  printer_->SetErrorAnswer(0x4C, "1,2,499,0", 1);
   Refund("1001", mrNo);
   ASSERT_EQ(view_.errors.size(), 1u);
   EXPECT_EQ(view_.errors[0], msgError + "\r" + msgRefundTotalMismatch);
@@ -165,7 +166,7 @@ TEST_F(RefundPaymentTest, ATotalNobodyCanExplainCancelsTheRefund) {
 
   // Within what rounding explains (two converted prices), the refund goes on.
   printer_->ClearFaults();
-  printer_->SetErrorAnswer(0x4C, "1,2,456,0");
+  printer_->SetErrorAnswer(0x4C, "1,2,456,0", 1);
   Refund("1004", mrNo);
   ExpectDone("1004");
 }

@@ -98,8 +98,12 @@ TEST_F(RefundPrinterErrorTest, TheOperatorSeesWhyThePrinterRefused) {
     c.fail(*printer_);
     const size_t logBefore = Log().size();
     form.OKbtnClick();
-    EXPECT_EQ(view_.errors, std::vector<std::string>{msgError + "\r" + c.error});
-    EXPECT_TRUE(view_.infos.empty());
+    // Each fails once the refund receipt may be open: the operator is told what is at stake.
+    EXPECT_EQ(view_.errors,
+              std::vector<std::string>{msgError + "\r" + c.error + "\r\r" + msgRefundInDoubt});
+    // At most the notice that the previous case's refund (of another receipt) was cancelled.
+    for (const std::string& info : view_.infos)
+      EXPECT_EQ(info.find(msgInterruptedCancelled), 0u) << info;
     EXPECT_EQ(form.LastResult(), TActionResult::arFailed);
     const std::string logged = Log().substr(logBefore);
     EXPECT_NE(logged.find("[ERROR]Do strono failed:  " + c.technical + "\r\n"), std::string::npos)

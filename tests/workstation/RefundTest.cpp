@@ -20,8 +20,9 @@ TEST_F(RefundTest, TheTypicalCashRefund) {
   Refund("1001", mrNo);  // "Връщане": reason R
   ExpectDone("1001");
   // Before the payment, the printer's receipt state: its total, and what is still due.
-  EXPECT_EQ(CommandsAfter(0), (std::vector<uint8_t>{0x5A, 0x83, 0x6E, 0x4A, 0x66, 0x90, 0x31, 0x31,
-                                                    0x4C, 0x35, 0x38}));
+  // The receipt state read before the open finds nothing left of an earlier refund.
+  EXPECT_EQ(CommandsAfter(0), (std::vector<uint8_t>{0x5A, 0x83, 0x6E, 0x4C, 0x4A, 0x66, 0x90, 0x31,
+                                                    0x31, 0x4C, 0x35, 0x38}));
   ASSERT_EQ(printer_->PaperRoll().size(), 1u);
   EXPECT_EQ(view_.questions.size(), 1u);  // only the reason
   EXPECT_TRUE(LogHasInOrder({
@@ -89,7 +90,7 @@ TEST_F(RefundTest, AnInvoiceBecomesACreditNote) {
 
   // A range not used up keeps going; the log names the printer's current number.
   printer_->SetCreditNoteRange(1, 100, 42);
-  Refund("1009", mrNo, {}, {{true, "6001"}});
+  Refund("1009", mrNo, {mrYes}, {{true, "6001"}});  // Yes: refund it again
   ExpectDone("1009");
   EXPECT_TRUE(LogHasInOrder({"Cant't set new range for credit inv. Old range not exhausted",
                              "Reciept closed. Inv No: 42"}));
@@ -148,7 +149,7 @@ TEST_F(RefundTest, TheDrawerOpensOnlyWhenTheSettingsSaySo) {
     form_.reset();
     Start();
     const size_t before = printer_->Commands().size();
-    Refund("1001", mrNo);
+    Refund("1001", mrNo, drawer ? std::vector<TModalResult>{mrYes} : std::vector<TModalResult>{});
     ExpectDone("1001");
     const auto cmds = CommandsAfter(before);
     EXPECT_EQ(std::count(cmds.begin(), cmds.end(), 0x6A), drawer ? 1 : 0);
@@ -195,8 +196,8 @@ TEST_F(RefundTest, ARetryAfterThePrinterWentSilentCompletesOnce) {
   }
 }
 
-// A tax group that no letter stands for stops the refund at that article; the log line quotes
-// the refused letter as text.
+// A tax group that no letter stands for: the receipt cannot be printed whole, so it is refused
+// before the printer is touched, naming the article.
 TEST_F(RefundTest, AnArticleWithoutATaxLetterStopsTheRefund) {
   journal_->AddReceipt(700, "RECEIPT 700",
                        "r_fiscal,2026-03-01T10:00:00,700\r\nheader,1,1,Op@DT000001-0001-0000700\r\n"
@@ -204,9 +205,10 @@ TEST_F(RefundTest, AnArticleWithoutATaxLetterStopsTheRefund) {
   Start();
   Refund("700", mrNo);
   ASSERT_EQ(view_.errors.size(), 1u);
+  EXPECT_EQ(view_.errors[0].find(msgError + "\r" + msgCannotPrintLine), 0u) << view_.errors[0];
   EXPECT_EQ(form_->LastResult(), TActionResult::arFailed);
-  EXPECT_TRUE(LogHasInOrder({"Add plu: Numb: \"Odd\", Name: \"\", TaxGrp: \"?\", Price: \"1.00\"",
-                             "[ERROR]Do strono failed:  Print plu failed: "}));
+  EXPECT_TRUE(printer_->Commands().empty());
+  EXPECT_TRUE(LogHasInOrder({"[ERROR]Do strono failed:  Reciept cannot be printed whole: "}));
   EXPECT_EQ(Log().find('\0'), std::string::npos);
 }
 

@@ -1,0 +1,293 @@
+// A refund is printed exactly once, whatever fails and whoever retries: the line dying after each
+// command, the process killed at each step, a second refund of the same receipt, receipts that
+// cannot be printed whole, and a journal that answers with another receipt.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "RefundFixture.h"
+#include "platform/Cp1251.h"
+#include "register/RefundRegister.h"
+#include "register/SqliteRegister.h"
+
+extern char** environ;
+
+namespace {
+
+using refreg::AttemptState;
+
+// Receipt N: three articles (6.00 in all), paid 3.00 in cash and 3.00 by card.
+std::string ThreeArticles(int number) {
+  const std::string n = std::to_string(number);
+  return "r_fiscal,2026-03-01T10:00:00," + n + "\r\nheader,1,1,Op@DT000001-0001-0000" + n +
+         "\r\nplu,1,1.000,1.00,2,Alpha\r\nplu,1,2.000,1.50,2,Beta\r\nplu,1,1.000,2.00,2,Gamma\r\n"
+         "pt,0,3.00,1.00000,EUR,0,0.00\r\npt,1,3.00,1.00000,EUR,0,0.00\r\n";
+}
+
+class ExactlyOnceTest : public RefundFixture {
+ protected:
+  void SetUp() override {
+    RefundFixture::SetUp();
+    for (int n = 900; n < 910; ++n) journal_->AddReceipt(n, "RECEIPT", ThreeArticles(n));
+    printer_->WatchHostLine(device_->SlavePath());
+  }
+
+  // The refunds of receipt `number` on the paper roll that the printer closed (not cancelled).
+  std::vector<std::string> ClosedRefundsOf(const std::string& number) const {
+    std::vector<std::string> closed;
+    for (const std::string& r : printer_->PaperRoll())
+      if (r.find("FISCAL RECEIPT") != std::string::npos &&
+          r.find("REASON R FM 50123456 No " + number + "\n") != std::string::npos)
+        closed.push_back(r);
+    return closed;
+  }
+
+  // The sum of the PAID lines of a printed receipt, and its TOTAL, in the roll's own text.
+  static std::pair<std::string, std::string> PaidAndTotal(const std::string& receipt) {
+    int64_t paid = 0;
+    std::string total;
+    std::istringstream lines(receipt);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("PAID ", 0) == 0) {
+        const std::string amount = line.substr(line.rfind(' ') + 1);
+        paid += std::llround(std::stod(amount) * 100);
+      }
+      if (line.rfind("TOTAL ", 0) == 0) total = line.substr(6);
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(paid / 100),
+                  static_cast<long long>(paid % 100));
+    return {text, total};
+  }
+
+  std::vector<refreg::RefundAttempt> History(int32_t receipt) const {
+    return refreg::OpenSqliteRegister(dir_.File("storno-refunds.db"))->History(receipt);
+  }
+
+  // Since rollBefore the printer closed exactly one refund, of 6.00 and paid exactly that, and
+  // holds nothing open; the register's newest attempt of the receipt is closed, none unfinished.
+  void ExpectOneRefund(size_t rollBefore, const std::vector<refreg::RefundAttempt>& history) {
+    const auto roll = printer_->PaperRoll();
+    int closed = 0;
+    for (size_t i = rollBefore; i < roll.size(); ++i) {
+      if (roll[i].find("FISCAL RECEIPT") == std::string::npos) continue;
+      ++closed;
+      const auto [paid, total] = PaidAndTotal(roll[i]);
+      EXPECT_EQ(total, "6.00");
+      EXPECT_EQ(paid, total) << roll[i];
+    }
+    EXPECT_EQ(closed, 1) << ::testing::PrintToString(roll);
+    EXPECT_FALSE(printer_->OpenReceipt().has_value());
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.front().State, AttemptState::Closed);
+    for (const auto& a : history) EXPECT_FALSE(refreg::IsUnfinished(a.State));
+  }
+};
+
+// The line dies right after the printer ran a command (its answer never comes back, nor any
+// other until the port is opened again); one retry of the same refund follows.
+TEST_F(ExactlyOnceTest, ALostAnswerAtAnyStepThenOneRetryPrintsOneRefund) {
+  struct Step {
+    const char* name;
+    uint8_t cmd;
+    int occurrence;
+  } steps[] = {
+      {"after the open", 0x90, 1},           {"after article 1", 0x31, 1},
+      {"after the middle article", 0x31, 2}, {"after the last article", 0x31, 3},
+      {"after the first payment", 0x35, 1},  {"after the last payment", 0x35, 2},
+      {"the close's answer", 0x38, 1},
+  };
+  Start();
+  int number = 900;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const std::string n = std::to_string(++number);
+    const size_t rollBefore = printer_->PaperRoll().size();
+    printer_->InjectFaultAt(devsim::PrinterFault::kAnswerLost, step.cmd, step.occurrence);
+    Refund(n, mrNo, {mrYes});  // Yes: paid back in cash
+    ASSERT_EQ(view_.errors.size(), 1u);
+    EXPECT_NE(view_.errors[0].find(msgRefundInDoubt), std::string::npos);
+    EXPECT_TRUE(LogHasInOrder({"Do strono failed:"}));
+
+    view_.errors.clear();
+    view_.infos.clear();
+    view_.choiceAnswers = {mrNo};
+    view_.confirmAnswers = {mrYes};
+    form_->OKbtnClick();
+    EXPECT_TRUE(view_.errors.empty()) << view_.errors[0];
+    ASSERT_FALSE(view_.infos.empty());
+    EXPECT_EQ(view_.infos.back().find(msgStornoOk + " No:" + n), 0u);
+    EXPECT_EQ(form_->Reciept(), nullptr);
+    ExpectOneRefund(rollBefore, History(number));
+  }
+}
+
+// Receipts that cannot be printed whole are refused with no refund receipt opened.
+TEST_F(ExactlyOnceTest, AReceiptThatCannotBePrintedWholeIsRefusedBeforeTheOpen) {
+  const std::string head = "r_fiscal,2026-03-01T10:00:00,";
+  const std::string longText(230, 'x');
+  struct Case {
+    int number;
+    std::string data;
+  } cases[] = {
+      {910, head + "910\r\nheader,1,1,Op@U-910\r\nplu,1,1.000,1.00,2," + std::string(300, 'N') +
+                "\r\npt,0,1.00,1.00000,EUR,0,0.00\r\n"},
+      {911, head + "911\r\nheader,1,1,Op@U-911\r\ncmt," + longText +
+                "\r\nplu,1,1.000,1.00,2,A\r\npt,0,1.00,1.00000,EUR,0,0.00\r\n"},
+      {912, head +
+                "912\r\nheader,1,1,Op@U-912\r\nplu,1,1.000,1.00,2,A\r\n"
+                "pt,0,1.00,1.00000,EUR,0,0.00\r\ncmt," +
+                longText + "\r\n"},
+      {913, head + "913\r\nheader,1,1,Op@U-913\r\nplu,1,1.000,1.00,0,A\r\n"
+                   "pt,0,1.00,1.00000,EUR,0,0.00\r\n"},
+  };
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    journal_->AddReceipt(c.number, "RECEIPT", c.data);
+    const size_t before = printer_->Commands().size();
+    Refund(std::to_string(c.number), mrNo);
+    ASSERT_EQ(view_.errors.size(), 1u);
+    EXPECT_EQ(view_.errors[0].find(msgError + "\r" + msgCannotPrintLine), 0u);
+    const auto cmds = CommandsAfter(before);
+    EXPECT_EQ(std::count(cmds.begin(), cmds.end(), 0x90), 0);
+    EXPECT_TRUE(History(c.number).empty());
+  }
+  EXPECT_TRUE(printer_->PaperRoll().empty());
+}
+
+// The journal answers the data of another receipt: the operator is asked, and without a Yes
+// nothing is printed; with it the refund quotes the number in the data.
+TEST_F(ExactlyOnceTest, AnotherReceiptsDataIsAskedAboutFirst) {
+  journal_->AddReceipt(53, "RECEIPT 53",
+                       "r_fiscal,2026-03-01T10:00:00,54\r\nheader,1,1,Op@U-54\r\n"
+                       "plu,1,1.000,1.00,2,A\r\npt,0,1.00,1.00000,EUR,0,0.00\r\n");
+  Start();
+  Refund("53", mrNo);  // no answer: counts as No
+  EXPECT_EQ(form_->LastResult(), TActionResult::arStopped);
+  ASSERT_FALSE(view_.questions.empty());
+  EXPECT_NE(view_.questions[0].find("\"53\""), std::string::npos);
+  EXPECT_NE(view_.questions[0].find("\"54\""), std::string::npos);
+  EXPECT_TRUE(printer_->Commands().empty());
+  EXPECT_TRUE(LogHasInOrder({"Reciept number asked: 53, in the journal's data: 54"}));
+
+  Refund("53", mrNo, {mrYes});
+  EXPECT_TRUE(view_.errors.empty());
+  ASSERT_EQ(ClosedRefundsOf("54").size(), 1u);
+}
+
+// A second refund of a receipt refunded already: the window asks (No keeps it), a Yes prints it
+// again and records it as a repeat.
+TEST_F(ExactlyOnceTest, ASecondRefundIsAskedAboutAndRecordedAsARepeat) {
+  Start();
+  Refund("1001", mrNo);
+  ExpectDone("1001");
+  Refund("1001", mrNo, {mrNo});
+  EXPECT_EQ(form_->LastResult(), TActionResult::arStopped);
+  ASSERT_EQ(view_.questions.size(), 1u);
+  EXPECT_EQ(view_.questions[0].find(msgAlreadyRefunded), 0u);
+  EXPECT_EQ(ClosedRefundsOf("1001").size(), 1u);
+
+  Refund("1001", mrNo, {mrYes});
+  ExpectDone("1001");
+  EXPECT_EQ(ClosedRefundsOf("1001").size(), 2u);
+  const auto history = History(1001);
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_TRUE(history[0].IsRepeat);
+  EXPECT_FALSE(history[1].IsRepeat);
+}
+
+// The storno executable as a separate process against the simulated device of this test, copied
+// into the test's folder so that its settings, log and register live there.
+class ProcessTest : public ExactlyOnceTest {
+ protected:
+  void SetUp() override {
+    ExactlyOnceTest::SetUp();
+    std::filesystem::create_directory(dir_.File("bin"));
+    exe_ = dir_.File("bin/storno");
+    std::filesystem::copy_file(STORNO_EXE, exe_);
+    TempDir::Write(dir_.File("bin/storno.ini"), IniText());
+  }
+
+  // Runs storno with the arguments; the hook may end it. Returns the exit status, or -signal.
+  int Run(std::vector<std::string> args) {
+    args.insert(args.begin(), exe_);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const std::string out = dir_.File("out.txt");
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, exe_.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1000;
+    child_ = pid;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    child_ = 0;
+    output_ = TempDir::Read(out);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  }
+
+  std::vector<refreg::RefundAttempt> ProcessHistory(int32_t receipt) const {
+    return refreg::OpenSqliteRegister(dir_.File("bin/storno-refunds.db"))->History(receipt);
+  }
+
+  std::string exe_;
+  std::atomic<pid_t> child_{0};
+  std::string output_;
+};
+
+// The process is killed (SIGKILL) right after the printer ran each step; one retry follows.
+TEST_F(ProcessTest, KilledAtAnyStepThenOneRetryPrintsOneRefund) {
+  struct Step {
+    const char* name;
+    uint8_t cmd;
+    int occurrence;
+  } steps[] = {
+      {"the open", 0x90, 1},          {"article 1", 0x31, 1},        {"the last article", 0x31, 3},
+      {"the first payment", 0x35, 1}, {"the last payment", 0x35, 2}, {"the close", 0x38, 1},
+  };
+  int number = 900;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const std::string n = std::to_string(++number);
+    const size_t rollBefore = printer_->PaperRoll().size();
+    auto seen = std::make_shared<std::atomic<int>>(0);
+    printer_->SetCommandHook([this, step, seen](uint8_t cmd) {
+      if (cmd == step.cmd && ++*seen == step.occurrence && child_ != 0) ::kill(child_, SIGKILL);
+    });
+    EXPECT_EQ(Run({"refund", n, "--reason", "R", "--yes"}), -SIGKILL) << output_;
+    printer_->SetCommandHook(nullptr);
+    EXPECT_EQ(Run({"refund", n, "--reason", "R", "--yes"}), 0) << output_;
+
+    ExpectOneRefund(rollBefore, ProcessHistory(number));
+  }
+}
+
+// On the command line a receipt refunded already is refused without a question; --again prints
+// it again (--yes does not).
+TEST_F(ProcessTest, ASecondRefundNeedsAgainOnTheCommandLine) {
+  ASSERT_EQ(Run({"refund", "1001", "--reason", "R", "--yes"}), 0) << output_;
+  EXPECT_EQ(Run({"refund", "1001", "--reason", "R", "--yes"}), 1);
+  EXPECT_NE(output_.find(platform::Cp1251ToUtf8(msgAlreadyRefunded)), std::string::npos) << output_;
+  EXPECT_EQ(ClosedRefundsOf("1001").size(), 1u);
+  EXPECT_EQ(Run({"refund", "1001", "--reason", "R", "--again"}), 0) << output_;
+  EXPECT_EQ(ClosedRefundsOf("1001").size(), 2u);
+  EXPECT_EQ(Run({"history", "1001"}), 0);
+  EXPECT_NE(output_.find(platform::Cp1251ToUtf8(platform::Cp("(повторно)"))), std::string::npos)
+      << output_;
+}
+
+}  // namespace

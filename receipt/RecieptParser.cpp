@@ -98,6 +98,10 @@ void TReciept::ProcessRecord(std::string_view line) {
   if (SameText(tag, "credit")) {
     RequireHeader(tag).RecieptType = "credit";
   } else if (SameText(tag, "r_fiscal")) {
+    // Data that holds two receipts would be refunded as the last of them, quoting a receipt the
+    // operator never asked for.
+    if (Header && Header->RecieptNo >= 1)
+      throw EUserMsgError(msgManyReciepts, "More than one reciept header in data");
     ReadFiscalRecord(EnsureHeader(), line);
   } else if (SameText(tag, "header")) {
     ReadOperatorRecord(EnsureHeader(), line);

@@ -225,6 +225,7 @@ TEST(LoadFromTextTest, ALoadReplacesWhatAnEarlierLoadLeft) {
 TEST(LoadFromTextTest, EveryFailureCarriesItsTextsAndTheLine) {
   const std::string noHeader = "Reciept not found or cat't refund this type of reciept.";
   const std::string noItems = "No items found in reciept";
+  const std::string many = "More than one reciept header in data";
   const auto failed = [](const std::string& inner, const std::string& line) {
     return "Process reciept failed: " + inner + " RowData: " + line;
   };
@@ -252,6 +253,7 @@ TEST(LoadFromTextTest, EveryFailureCarriesItsTextsAndTheLine) {
       {"r_fiscal,2024-13-31T10:00,1", msgRecieptDataError,
        failed("'2024-13-31T10:00' is not a valid date and time", "r_fiscal,2024-13-31T10:00,1")},
       {"invh,0", msgRecieptDataError, failed("Invalid invoice nom in data \"invh,0\"", "invh,0")},
+      // The doubled text is the parser's own wording, kept as stored logs and callers know it.
       {"cmt,Hello\n\n", msgRecieptNotFound,
        noHeader + " Process reciept failed: " + noHeader + " RowData: "},
       {"cmt,Hello", msgRecieptNotFound,
@@ -260,6 +262,9 @@ TEST(LoadFromTextTest, EveryFailureCarriesItsTextsAndTheLine) {
        noItems + " Process reciept failed: " + noItems + " RowData: cmt,Hello"},
       {k2026 + "plu,1,1,1,1,A\nvd,1", msgNoItems,
        noItems + " Process reciept failed: " + noItems + " RowData: vd,1"},
+      // Two receipts in one answer: refunding "the last of them" would quote one never asked for.
+      {k2026 + "plu,1,1,1,1,A\n" + k2026 + "plu,1,1,1,1,B", msgManyReciepts,
+       many + " Process reciept failed: " + many + " RowData: r_fiscal,2026-01-01T00:00,17"},
       {k2026 + "plu,1,1,1,1,A\nvd,1\nvd,1", msgRecieptDataError,
        failed("Add void. Index is not found in object list.", "vd,1")},
       {k2026 + "plu,1,1,1,1,A\nvd,0", msgRecieptDataError,

@@ -34,6 +34,7 @@ TEST_F(RefundTest, TheTypicalCashRefund) {
       "[INFO]Add plu: Numb: \"" + Cp("Хляб бял") + "\", Name: \"500 " + Cp("г") + "\", TaxGrp: \"" +
           Cp("Б") + "\", Price: \"1.25\", Quant: \"2.000\"\r\n",
       "[INFO]Add plu: Numb: \"" + Cp("Мляко прясно 3%"),
+      // No separator before "Pay course.": the log line's own wording, which log readers know.
       "[INFO]Add payment: Pay type: \"P\", PaySum: \"4.90\"Pay course.: \"1.00000\", "
       "Curr.abr.: \"EUR\"\r\n",
       "[INFO]Reciept closed. Inv No: 0, Reciept No: ",
@@ -83,6 +84,7 @@ TEST_F(RefundTest, AnInvoiceBecomesACreditNote) {
   const auto cmds = CommandsAfter(0);
   EXPECT_NE(std::find(cmds.begin(), cmds.end(), 0x42), cmds.end());
   EXPECT_NE(std::find(cmds.begin(), cmds.end(), 0x39), cmds.end());
+  // The doubled quotes after Bulstat, Town and the rest are the log line's own wording, kept.
   EXPECT_TRUE(LogHasInOrder({"PrefInvoiceNo: \"5001\"", "Stron_InvoiceNo: \"123\"",
                              "Customer info: FirmName: \"" + Cp("Демо Търговия ЕООД") +
                                  "\", Bulstat: \"201234567\"\", Town: \"" + Cp("София") + "\"\"",

@@ -13,7 +13,8 @@ void RecordOrStop(refreg::RefundRegister& store, const std::function<void()>& ch
     change();
   } catch (const RegisterError& e) {
     if (e.kind() == RegisterError::Kind::ActiveAttempt)
-      throw EUserMsgError(msgRefundActiveElsewhere, e.what());
+      throw EUserMsgError(
+          msgRefundActiveElsewhere + (e.Holder().empty() ? "" : " (" + e.Holder() + ")"), e.what());
     if (e.kind() == RegisterError::Kind::Busy) throw EUserMsgError(msgRegisterBusy, e.what());
     throw EUserMsgError(msgRegisterError + " " + store.Describe(), e.what());
   }

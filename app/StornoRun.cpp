@@ -12,6 +12,7 @@
 #include "app/PrinterErrorText.h"
 #include "app/RefundLedger.h"
 #include "app/RefundPlanMoney.h"
+#include "app/TestPause.h"
 #include "app/TextUtil.h"
 #include "app/UConstUnit.h"
 #include "base/CustomMessages.h"
@@ -242,6 +243,7 @@ void TStornoRun::OpenReceipt() {
   openSent_ = true;
   Require(printer_->OpenStornoReceipt(params_, all, fisc), "Failed print reciept: ");
   ledger_->Opened(all, fisc);
+  TestPausePoint("after-open");
 }
 
 void TStornoRun::PrintSteps() {

@@ -6,6 +6,7 @@
 #include "app/RefundLedger.h"
 #include "app/RefundRecovery.h"
 #include "app/StornoRun.h"
+#include "app/TestPause.h"
 #include "app/UConstUnit.h"
 #include "base/CustomMessages.h"
 #include "base/StrResUnit.h"
@@ -105,8 +106,21 @@ void TStornoRun::BeginAttempt() {
   a.ProgramVersion = GetVersionText("");
   a.IsRepeat = repeat_;
   if (header_->InvoiceNo >= 1) a.ClientBlock = PackClientBlock(ClientFields(header_->ClientData));
+  TestPausePoint("before-begin");
   ledger_ = std::make_unique<TRefundLedger>(context_.Store());
   ledger_->Begin(std::move(a));
+  TestPausePoint("after-begin");
+  // Another desk may have closed a refund of this receipt since it was checked; its attempt was
+  // unfinished until then, and no two can be at once, so asking again now settles it.
+  if (repeat_) return;
+  refreg::RefundRegister& store = context_.Store();
+  std::optional<refreg::RefundAttempt> closed;
+  RecordOrStop(store, [&] { closed = store.LastClosed(header_->FMIN, header_->RecieptNo); });
+  if (!closed) return;
+  ledger_->End(refreg::AttemptState::Failed, "Refunded meanwhile at another desk");
+  throw EUserMsgError(msgAlreadyRefunded + "\r" + msgRefundDate + ": " + closed->EndedAt + "\r" +
+                          msgRefundReceiptNo + ": " + std::to_string(RefundReceiptNo(*closed)),
+                      "Reciept refunded meanwhile at another desk");
 }
 
 bool TStornoRun::NoAnswer() const {

@@ -75,7 +75,9 @@ class PgRegister final : public RefundRegister {
       transaction->Commit();
     } catch (const RegisterError& e) {
       if (e.kind() != Kind::ActiveAttempt) throw;
-      throw RegisterError(Kind::ActiveAttempt, e.what() + HolderOf(a));
+      std::string desk;
+      const std::string holder = HolderOf(a, desk);
+      throw RegisterError(Kind::ActiveAttempt, e.what() + holder, false, desk);
     }
     a.Id = id;
     a.StartedAt = startedAt;
@@ -180,11 +182,13 @@ class PgRegister final : public RefundRegister {
 
   // Who holds the receipt's unfinished attempt, for the refusal of a second one: the other desk
   // read from the winning row. Empty when it cannot be read (or has ended meanwhile).
-  std::string HolderOf(const RefundAttempt& a) {
+  // The unfinished attempt that holds the receipt, for the log; `desk` gets its host and user.
+  std::string HolderOf(const RefundAttempt& a, std::string& desk) {
     try {
       const PgResult r = conn_->Exec("holder", ReceiptParams(a.ReceiptFmin, a.ReceiptNo),
                                      Kind::Read, "read the unfinished attempt of a receipt");
       if (r.Rows() == 0) return " (the receipt has an unfinished refund attempt)";
+      desk = r.Bytes(0, 2) + ", " + r.Bytes(0, 3);
       return " (the receipt has an unfinished refund attempt " + std::to_string(r.Int8(0, 0)) +
              ", started " + r.Bytes(0, 1) + " at host " + r.Bytes(0, 2) + " by user " +
              r.Bytes(0, 3) + ")";

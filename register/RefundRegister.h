@@ -20,9 +20,15 @@ class RegisterError : public std::runtime_error {
     Busy,           // another program held the store longer than the wait allows
     ActiveAttempt,  // the receipt already has an unfinished attempt
   };
-  RegisterError(Kind kind, const std::string& message, bool connectionLost = false)
-      : std::runtime_error(message), kind_(kind), connectionLost_(connectionLost) {}
+  RegisterError(Kind kind, const std::string& message, bool connectionLost = false,
+                std::string holder = "")
+      : std::runtime_error(message),
+        kind_(kind),
+        connectionLost_(connectionLost),
+        holder_(std::move(holder)) {}
   Kind kind() const { return kind_; }
+  // With ActiveAttempt: the desk whose attempt holds the receipt ("host, user"), when known.
+  const std::string& Holder() const { return holder_; }
   // The server could not be reached, the connection broke or the server did not answer in time:
   // the same call may succeed later. Whether a write that failed so was recorded is unknown.
   // Never set by the SQLite store.
@@ -31,6 +37,7 @@ class RegisterError : public std::runtime_error {
  private:
   Kind kind_;
   bool connectionLost_;
+  std::string holder_;
 };
 
 // The record of every refund attempt, so that a refund is printed exactly once and an

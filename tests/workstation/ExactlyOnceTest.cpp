@@ -3,9 +3,6 @@
 // cannot be printed whole, and a journal that answers with another receipt.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <atomic>
 #include <cmath>
@@ -13,11 +10,10 @@
 #include <sstream>
 
 #include "RefundFixture.h"
+#include "StornoProcess.h"
 #include "platform/Cp1251.h"
 #include "register/RefundRegister.h"
 #include "register/SqliteRegister.h"
-
-extern char** environ;
 
 namespace {
 
@@ -204,49 +200,21 @@ TEST_F(ExactlyOnceTest, ASecondRefundIsAskedAboutAndRecordedAsARepeat) {
   EXPECT_FALSE(history[1].IsRepeat);
 }
 
-// The storno executable as a separate process against the simulated device of this test, copied
-// into the test's folder so that its settings, log and register live there.
+// The storno executable as a separate process against the simulated device of this test.
 class ProcessTest : public ExactlyOnceTest {
  protected:
   void SetUp() override {
     ExactlyOnceTest::SetUp();
-    std::filesystem::create_directory(dir_.File("bin"));
-    exe_ = dir_.File("bin/storno");
-    std::filesystem::copy_file(STORNO_EXE, exe_);
-    TempDir::Write(dir_.File("bin/storno.ini"), IniText());
+    desk_.emplace(dir_.File("bin"), IniText());
   }
 
-  // Runs storno with the arguments; the hook may end it. Returns the exit status, or -signal.
-  int Run(std::vector<std::string> args) {
-    args.insert(args.begin(), exe_);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const std::string out = dir_.File("out.txt");
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, exe_.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1000;
-    child_ = pid;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    child_ = 0;
-    output_ = TempDir::Read(out);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-  }
+  int Run(std::vector<std::string> args) { return desk_->Run(std::move(args)); }
 
   std::vector<refreg::RefundAttempt> ProcessHistory(int32_t receipt) const {
-    return refreg::OpenSqliteRegister(dir_.File("bin/storno-refunds.db"))->History(receipt);
+    return refreg::OpenSqliteRegister(desk_->File("storno-refunds.db"))->History(receipt);
   }
 
-  std::string exe_;
-  std::atomic<pid_t> child_{0};
-  std::string output_;
+  std::optional<StornoProcess> desk_;
 };
 
 // The process is killed (SIGKILL) right after the printer ran each step; one retry follows.
@@ -266,11 +234,11 @@ TEST_F(ProcessTest, KilledAtAnyStepThenOneRetryPrintsOneRefund) {
     const size_t rollBefore = printer_->PaperRoll().size();
     auto seen = std::make_shared<std::atomic<int>>(0);
     printer_->SetCommandHook([this, step, seen](uint8_t cmd) {
-      if (cmd == step.cmd && ++*seen == step.occurrence && child_ != 0) ::kill(child_, SIGKILL);
+      if (cmd == step.cmd && ++*seen == step.occurrence) desk_->Kill();
     });
-    EXPECT_EQ(Run({"refund", n, "--reason", "R", "--yes"}), -SIGKILL) << output_;
+    EXPECT_EQ(Run({"refund", n, "--reason", "R", "--yes"}), -SIGKILL) << desk_->Output();
     printer_->SetCommandHook(nullptr);
-    EXPECT_EQ(Run({"refund", n, "--reason", "R", "--yes"}), 0) << output_;
+    EXPECT_EQ(Run({"refund", n, "--reason", "R", "--yes"}), 0) << desk_->Output();
 
     ExpectOneRefund(rollBefore, ProcessHistory(number));
   }
@@ -279,15 +247,17 @@ TEST_F(ProcessTest, KilledAtAnyStepThenOneRetryPrintsOneRefund) {
 // On the command line a receipt refunded already is refused without a question; --again prints
 // it again (--yes does not).
 TEST_F(ProcessTest, ASecondRefundNeedsAgainOnTheCommandLine) {
-  ASSERT_EQ(Run({"refund", "1001", "--reason", "R", "--yes"}), 0) << output_;
+  ASSERT_EQ(Run({"refund", "1001", "--reason", "R", "--yes"}), 0) << desk_->Output();
   EXPECT_EQ(Run({"refund", "1001", "--reason", "R", "--yes"}), 1);
-  EXPECT_NE(output_.find(platform::Cp1251ToUtf8(msgAlreadyRefunded)), std::string::npos) << output_;
+  EXPECT_NE(desk_->Output().find(platform::Cp1251ToUtf8(msgAlreadyRefunded)), std::string::npos)
+      << desk_->Output();
   EXPECT_EQ(ClosedRefundsOf("1001").size(), 1u);
-  EXPECT_EQ(Run({"refund", "1001", "--reason", "R", "--again"}), 0) << output_;
+  EXPECT_EQ(Run({"refund", "1001", "--reason", "R", "--again"}), 0) << desk_->Output();
   EXPECT_EQ(ClosedRefundsOf("1001").size(), 2u);
   EXPECT_EQ(Run({"history", "1001"}), 0);
-  EXPECT_NE(output_.find(platform::Cp1251ToUtf8(platform::Cp("(повторно)"))), std::string::npos)
-      << output_;
+  EXPECT_NE(desk_->Output().find(platform::Cp1251ToUtf8(platform::Cp("(повторно)"))),
+            std::string::npos)
+      << desk_->Output();
 }
 
 }  // namespace

@@ -66,6 +66,10 @@ class TwoDesksTest : public ::testing::Test {
     desk.printer = std::make_shared<devsim::PrinterSim>();
     desk.printer->SetCash(0, 100000);
     desk.printer->SetCurrencyMode(3);
+    // Each desk's printer has a fiscal memory of its own; the journals are the same one's.
+    const std::string n = std::to_string(desks_.size());
+    desk.printer->SetDiagnosticAnswer("SIM-FP,1.00 01JAN24 1200,0000,00000000,SM00000" + n +
+                                      ",6012345" + n);
     desk.device = std::make_unique<devsim::SimDevice>();
     desk.device->AddSide(journal);
     desk.device->AddSide(desk.printer);

@@ -100,6 +100,17 @@ class Parser {
       } else if (arg == "--credit-note") {
         if (AtEnd()) return Fail("--credit-note needs a number");
         line.CreditNote = Next();
+      } else if (arg == "--items") {
+        if (AtEnd()) return Fail("--items needs a list of article numbers, e.g. 1,3:2");
+        const std::string& list = Next();
+        const auto items = ParseItemList(list);
+        if (!items || !line.Items.empty())
+          return Fail(
+              "--items takes article numbers, each with an optional :QUANTITY (up to "
+              "three decimals), separated by commas, each article once and --items once, "
+              "not " +
+              list);
+        line.Items = *items;
       } else {
         return Fail("unknown option of refund: " + arg);
       }
@@ -112,7 +123,55 @@ class Parser {
   std::string error_;
 };
 
+// Whole digits, no sign, below 10^9.
+std::optional<int64_t> Whole(const std::string& text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  for (char c : text)
+    if (c < '0' || c > '9') return std::nullopt;
+  return std::stoll(text);
+}
+
+// A quantity above zero in thousandths: digits, optionally '.' and one to three decimals.
+std::optional<int64_t> Quantity(const std::string& text) {
+  const size_t point = text.find('.');
+  const auto whole = Whole(text.substr(0, point));
+  if (!whole) return std::nullopt;
+  int64_t milli = *whole * 1000;
+  if (point != std::string::npos) {
+    const std::string decimals = text.substr(point + 1);
+    const auto fraction = decimals.size() <= 3 ? Whole(decimals) : std::nullopt;
+    if (!fraction) return std::nullopt;
+    milli += *fraction * (decimals.size() == 1 ? 100 : decimals.size() == 2 ? 10 : 1);
+  }
+  if (milli <= 0) return std::nullopt;
+  return milli;
+}
+
 }  // namespace
+
+std::optional<std::vector<TRefundItem>> ParseItemList(const std::string& text) {
+  std::vector<TRefundItem> items;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = text.find(',', start);
+    const std::string entry = text.substr(start, comma - start);
+    const size_t colon = entry.find(':');
+    TRefundItem item;
+    const auto number = Whole(entry.substr(0, colon));
+    if (!number || *number < 1) return std::nullopt;
+    item.Article = static_cast<int32_t>(*number);
+    if (colon != std::string::npos) {
+      const auto quantity = Quantity(entry.substr(colon + 1));
+      if (!quantity) return std::nullopt;
+      item.QuantityMilli = *quantity;
+    }
+    for (const TRefundItem& other : items)
+      if (other.Article == item.Article) return std::nullopt;
+    items.push_back(item);
+    if (comma == std::string::npos) return items;
+    start = comma + 1;
+  }
+}
 
 TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return Parser(args).Run();
@@ -124,7 +183,7 @@ std::string UsageText() {
          "  ports                 the discovered port names, one a line\n"
          "  test                  the printer test\n"
          "  search N              the receipt search; prints the receipt text\n"
-         "  refund N [--reason O|R|T] [--credit-note NUMBER] [--yes] [--again]\n"
+         "  refund N [--reason O|R|T] [--credit-note NUMBER] [--yes] [--again] [--items LIST]\n"
          "                        a search for N, then the refund of it\n"
          "  history [N]           the refund register, newest first (only receipt N when given)\n"
          "  --version             the executable's name and version\n"
@@ -135,5 +194,8 @@ std::string UsageText() {
          "  --credit-note NUMBER  the number of the new credit note (invoices)\n"
          "  --yes                 answer Yes to every Yes/No question\n"
          "  --again               refund again a receipt that was refunded already\n"
+         "  --items LIST          only these articles: their numbers as search shows them, each\n"
+         "                        with an optional :QUANTITY, e.g. 1,3:2 (default: all that is\n"
+         "                        still refundable)\n"
          "exit status: 0 done, 1 failed, 2 a question was declined, 64 misuse\n";
 }

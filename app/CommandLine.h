@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/RefundItem.h"
+
 enum class TCommand {
   cmdWindow,
   cmdPorts,
@@ -25,6 +27,8 @@ struct TCommandLine {
   std::optional<std::string> CreditNote;  // --credit-note
   bool Yes = false;                       // --yes
   bool Again = false;                     // --again: refund a receipt that was refunded already
+  // --items: the articles to refund (no quantity: all that is left of it); none: everything.
+  std::vector<TRefundItem> Items;
 };
 
 struct TParsedCommandLine {
@@ -35,5 +39,10 @@ struct TParsedCommandLine {
 
 // args are the arguments after the program name.
 TParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The list of --items: article numbers separated by commas, each optionally followed by ':' and
+// a quantity above zero with at most three decimals ("1,3:2", "2:0.5"), no article twice;
+// nothing for any other text.
+std::optional<std::vector<TRefundItem>> ParseItemList(const std::string& text);
 
 std::string UsageText();

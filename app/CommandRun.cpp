@@ -62,7 +62,9 @@ int Perform(const TCommandLine& line, TMainForm& form, TTerminalView& view, std:
       form.btnSearchClick();
       if (form.Reciept() == nullptr) return 1;
       TTerminalView::WriteText(out, view.Memo());
-      if (!view.PlanText().empty()) TTerminalView::WriteText(out, view.PlanText());
+      // The search's plan is of all that is left; a refund of some articles plans its own.
+      if (!view.PlanText().empty() && (line.Command == TCommand::cmdSearch || line.Items.empty()))
+        TTerminalView::WriteText(out, view.PlanText());
       if (line.Command == TCommand::cmdSearch) return 0;
       form.OKbtnClick();
       return ExitStatusOf(form.LastResult());
@@ -80,6 +82,7 @@ int RunCommand(const TCommandLine& line, TStartOptions options, std::FILE* out, 
   // A repeated refund is never asked on the command line: --again says it, --yes does not.
   options.AskRepeat = false;
   options.AllowRepeat = line.Again;
+  options.RefundItems = line.Items;
   TTerminalView view(AnswersOf(line, in), out, err, in);
   int status = 1;
   {

@@ -60,6 +60,7 @@ void TMainForm::DoStorno() {
   context.AskRepeat = FOptions.AskRepeat;
   context.AllowRepeat = FOptions.AllowRepeat;
   context.SearchedNo = FSearchedNo;
+  context.Items = FOptions.RefundItems;
   TStornoRun run(FView, FPrinter.get(), FReciept.get(), std::move(context));
   try {
     run.Run();
@@ -77,6 +78,7 @@ void TMainForm::DoStorno() {
   if (run.Closed() && FReciept) {
     FReciept.reset();
     FView.SetMemoReciept(msgRecieptContents);
+    FView.SetPreview(TRefundPreview{});
     FView.SetRefundEnabled(false);
   }
   if (FPrinter && FPrinter->IsConnected()) FPrinter->Disconnect();
@@ -89,5 +91,6 @@ void TMainForm::FinishStorno(const std::string& message) {
   FView.ShowInfo(message);
   FReciept.reset();
   FView.SetMemoReciept(msgRecieptContents);
+  FView.SetPreview(TRefundPreview{});
   FView.SetRefundEnabled(false);
 }

@@ -1,12 +1,16 @@
 // TMainForm: the receipt search and the printer test.
 #include <climits>
 #include <memory>
+#include <optional>
 
+#include "app/DeviceFailureText.h"
 #include "app/ErrorReport.h"
 #include "app/FileLogger.h"
 #include "app/MainUnit.h"
+#include "app/ReceiptRefunds.h"
 #include "app/RefundPlan.h"
 #include "app/RefundPlanText.h"
+#include "app/RefundPreview.h"
 #include "app/SearchInput.h"
 #include "app/UConstUnit.h"
 #include "base/CustomMessages.h"
@@ -14,6 +18,8 @@
 #include "journal/UTarvikDeviceKlUnit.h"
 #include "printer/RS232DeviceUnit.h"
 #include "receipt/RecieptUnit.h"
+#include "register/RefundAttempt.h"
+#include "register/RefundRegister.h"
 
 void TMainForm::btnSearchClick() {
   FView.SetRefundEnabled(false);
@@ -29,7 +35,9 @@ void TMainForm::btnSearchClick() {
     FLastResult = TActionResult::arFailed;
     FView.ShowError(msgError + "\r" + e.what());
   }
-  FView.SetRefundEnabled(FReciept != nullptr);
+  FView.SetRefundEnabled(FReciept != nullptr && FRefundAllowed);
+  // Whatever the outcome, the next number typed replaces this one.
+  FView.FocusRecieptNo();
 }
 
 void TMainForm::SearchReciept(int recieptNo) {
@@ -40,7 +48,9 @@ void TMainForm::SearchReciept(int recieptNo) {
     LogMessage("Serach for reciept: " + std::to_string(recieptNo));
     if (FPrinter && FPrinter->IsConnected()) FPrinter->Disconnect();
     FReciept.reset();
+    FRefundAllowed = false;
     FView.SetPlanText("");
+    FView.SetPreview(TRefundPreview{});
     FView.SetMemoReciept("");
     FView.SetMemoReciept(msgRecieptContents + " \"" + std::to_string(recieptNo) + "\"");
     FView.SetStatusPanel(2, ComPortName);
@@ -49,19 +59,22 @@ void TMainForm::SearchReciept(int recieptNo) {
                           "Port " + ComPortName + " has no journal port number");
     reader->PortNumber = static_cast<uint8_t>(portNumber);
     if (!reader->OpenDevice())
-      throw EUserMsgError(msgConnectError + " " + ComPortName, reader->LastErrorText);
+      throw EUserMsgError(ConnectFailureText(ComPortName, reader->LastErrorText),
+                          reader->LastErrorText);
     LogMessage("Connected to " + reader->Model + "/" + reader->Fdin + " on port COM" +
                std::to_string(portNumber) + ".");
+    // A refusal is the journal's answer, not a fault of the line: the printer is fine and the
+    // operator should look at the number instead.
     if (!reader->ReadKlenReceipt(recieptNo))
-      throw EUserMsgError(msgCommError, reader->LastErrorText);
+      throw EUserMsgError(
+          JournalRefused(reader->LastErrorText) ? NotInJournalText(recieptNo) : msgCommError,
+          reader->LastErrorText);
     FView.SetMemoReciept(reader->ReceiptText);
     FReciept = std::make_unique<TReciept>();
     FReciept->LoadFromText(reader->ReceiptData);
     FReciept->Header->FMIN = reader->Fmin;
     FSearchedNo = recieptNo;
-    // An annulled receipt or a refund receipt is not refunded: it has no plan to show.
-    if (FReciept->Header->RecieptType.empty())
-      FView.SetPlanText(RefundPlanText(PlanRefund(*FReciept)));
+    ShowPreview();
   } catch (const std::exception& e) {
     FLastResult = TActionResult::arFailed;
     ReportError(e, "Search reciept failed: ", FView);
@@ -72,6 +85,36 @@ void TMainForm::SearchReciept(int recieptNo) {
   reader.reset();
 }
 
+void TMainForm::ShowPreview() {
+  // An annulled receipt or a refund receipt is not refunded: it has no plan to show.
+  std::optional<TRefundPlan> plan;
+  std::optional<refreg::RefundAttempt> closed;
+  bool registerRead = true;
+  if (RefusalBeforePlan(*FReciept).empty()) {
+    plan = PlanRefund(*FReciept);
+    // The articles by number and what is left of them after the register's refunds.
+    PlanWhatIsLeft([this]() -> refreg::RefundRegister& { return Register(); }, *FReciept, *plan);
+    FView.SetPlanText(RefundPlanText(*plan));
+    registerRead = ReadLastClosed(closed);
+  }
+  const TRefundPreview preview = MakeRefundPreview(*FReciept, plan ? &*plan : nullptr,
+                                                   closed ? &*closed : nullptr, registerRead);
+  FRefundAllowed = preview.RefundAllowed;
+  FView.SetPreview(preview);
+}
+
+bool TMainForm::ReadLastClosed(std::optional<refreg::RefundAttempt>& closed) {
+  try {
+    refreg::RefundRegister& store = Register();
+    closed = store.LastClosed(FReciept->Header->FMIN, FReciept->Header->RecieptNo);
+    return true;
+  } catch (const std::exception& e) {
+    // The refund asks the register again and reports it there; the search has done its part.
+    LogError("Refund register not read: " + std::string(e.what()));
+    return false;
+  }
+}
+
 bool TMainForm::GetPrinterInfo() {
   FView.ShowWait("");
   bool result = false;
@@ -80,7 +123,8 @@ bool TMainForm::GetPrinterInfo() {
     FPrinter->SetPortName(ComPortName);
     FPrinter->SetBaudRate("115200");
     if (!FPrinter->Connect())
-      throw EUserMsgError(msgConnectError + " " + ComPortName, FPrinter->LastErrorText);
+      throw EUserMsgError(ConnectFailureText(ComPortName, FPrinter->LastErrorText),
+                          FPrinter->LastErrorText);
     printer::TDiagnosticInfo info{};
     printer::TPrnConst consts{};
     if (!FPrinter->ReadDiagnosticInfo(true, info) || !FPrinter->ReadPrinterConstants(consts))

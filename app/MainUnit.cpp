@@ -57,12 +57,19 @@ void TMainForm::FormShow() {
   const std::string version = GetVersionText("");
   LogMessage(ExeFileName() + "[" + version + "] started");
   FView.SetStatusPanel(1, ExeFileName() + ". [" + version + "]");
-  FView.SetStatusPanel(2, ComPortName);
+  // A machine without any serial port is said at once: a port name in the status bar would
+  // suggest a connection there is no way to make.
+  FView.SetStatusPanel(2, FNoPorts ? msgNoSerialPorts : ComPortName);
+  if (FNoPorts) {
+    LogMessage("No serial port found");
+    FView.SetPreview(NoticePreview(msgNoSerialPortsFound));
+  }
 }
 
 void TMainForm::DeviceSetUp() {
   std::vector<std::string> ports;
-  ListSerialPorts(&ports);
+  ListSerialPorts(&ports, FPortRoots);
+  FNoPorts = ports.empty();
   int selected = -1;
   for (size_t i = 0; i < ports.size() && selected < 0; ++i)
     if (LowerAscii(ports[i]) == LowerAscii(ComPortName)) selected = static_cast<int>(i);

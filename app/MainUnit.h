@@ -7,6 +7,7 @@
 
 #include "app/MainView.h"
 #include "app/StartOptions.h"
+#include "serial/EnumPorts.h"
 
 class TReciept;
 namespace printer {
@@ -14,7 +15,8 @@ class TRS32Device;
 }
 namespace refreg {
 class RefundRegister;
-}
+struct RefundAttempt;
+}  // namespace refreg
 
 // How the last operator action ended; the command line turns it into its exit status.
 enum class TActionResult { arDone, arFailed, arStopped };
@@ -51,6 +53,11 @@ class TMainForm {
   // The register's list of refund attempts (of one receipt when given), newest first, as text;
   // false with the error reported when the register cannot be read.
   bool RefundHistory(std::optional<int32_t> recieptNo, std::string& text);
+  // The history list in the window; the receipt the operator picks from it is searched.
+  void btnHistoryClick();
+
+  // Where the first show looks for ports (tests give a machine of their own).
+  void SetPortDiscovery(TPortDiscoveryRoots roots) { FPortRoots = std::move(roots); }
 
   TActionResult LastResult() const { return FLastResult; }
   const TReciept* Reciept() const { return FReciept.get(); }
@@ -59,6 +66,12 @@ class TMainForm {
  private:
   void DeviceSetUp();
   void DeviceTearDown();
+  // After a search: the plan under the receipt, the preview beside it and whether it may be
+  // refunded.
+  void ShowPreview();
+  // The register's newest closed refund of the receipt held; false (logged) when the register
+  // cannot be asked, which must not fail the search.
+  bool ReadLastClosed(std::optional<refreg::RefundAttempt>& closed);
   void FinishStorno(const std::string& message);
   // The refund register, opened on first use (in memory for the demo, whose printer starts
   // empty each run). Throws EUserMsgError naming the file when it cannot be opened.
@@ -70,7 +83,10 @@ class TMainForm {
   bool FClosed = false;
   std::unique_ptr<printer::TRS32Device> FPrinter;
   std::unique_ptr<TReciept> FReciept;
-  int FSearchedNo = 0;  // the number the last search asked for
+  int FSearchedNo = 0;          // the number the last search asked for
+  bool FRefundAllowed = false;  // the preview of the receipt held lets it be refunded
+  bool FNoPorts = false;        // the first show found no serial port at all
+  TPortDiscoveryRoots FPortRoots;
   std::unique_ptr<refreg::RefundRegister> FRegister;
   TActionResult FLastResult = TActionResult::arDone;
 };

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "app/HistoryList.h"
+#include "app/RefundPreview.h"
+
 // Results of the modal boxes, with the numbers of the usual message-dialog codes.
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
@@ -42,6 +45,8 @@ class TMainView {
 
   // eRecieptNo: the receipt-number field, as typed (untrimmed), and the input focus to it.
   virtual std::string RecieptNoText() = 0;
+  virtual void SetRecieptNoText(const std::string& text) = 0;
+  // The focus to the field with its text selected, so that what is typed next replaces it.
   virtual void FocusRecieptNo() = 0;
 
   // MemoReciept: the receipt pane, shown verbatim (line breaks CR LF, LF or CR).
@@ -49,6 +54,10 @@ class TMainView {
 
   // The refund plan of the receipt held, shown under it (empty: none); see RefundPlanText.
   virtual void SetPlanText(const std::string& text) = 0;
+
+  // The refund preview beside the receipt: what the refund of the receipt held will print and pay
+  // back, or why it cannot be refunded (an empty preview: none).
+  virtual void SetPreview(const TRefundPreview& preview) = 0;
 
   // OKbtn: the refund button "&Сторниране".
   virtual void SetRefundEnabled(bool enabled) = 0;
@@ -69,6 +78,10 @@ class TMainView {
   // Modal confirmation with the buttons Yes and No: mrYes, mrNo, or mrCancel when the box was
   // closed without either.
   virtual TModalResult ConfirmYesNo(const std::string& text) = 0;
+  // The same box with No as its default answer (Enter, the first focus), for a question whose
+  // Yes does something the operator must mean, such as refunding a receipt a second time. Never
+  // answered by a blanket "yes to everything".
+  virtual TModalResult ConfirmYesNoDefaultNo(const std::string& text) = 0;
   // One-line input box: caption, prompt and the field's first text in `value`. True with the
   // text typed in `value` on OK; false on cancel (value unchanged).
   virtual bool InputQuery(const std::string& caption, const std::string& prompt,
@@ -80,6 +93,10 @@ class TMainView {
   virtual int MessageDlgWithCaptions(const std::string& message, TMsgDlgType type,
                                      const std::vector<TMsgDlgBtn>& buttons,
                                      const std::vector<std::string>& captions) = 0;
+
+  // The register's list of refunds; returns the receipt number of the row the operator chose to
+  // search again, 0 when none was chosen.
+  virtual int ShowRefundHistory(const THistoryList& list) = 0;
 
   // The wait window. An empty text shows the default "Моля, изчакайте...". HideWait without a
   // wait window shown does nothing.

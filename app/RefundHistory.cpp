@@ -53,12 +53,13 @@ std::string StateText(AttemptState state) {
 
 std::string FormatRefundHistory(const std::vector<refreg::RefundAttempt>& attempts) {
   std::string text = Column(Cp("Дата"), 19) + Column(Cp("Бележка"), 10) + Column(Cp("Причина"), 7) +
-                     Column(Cp("Сторно No"), 10) + Column(Cp("Върнато"), 10) + Cp("Състояние");
+                     Column(Cp("Сторно No"), 10) + Column(Cp("Върнато"), 10) +
+                     Column(Cp("Състояние"), 12) + Cp("Артикули");
   for (const refreg::RefundAttempt& a : attempts) {
     text += "\r\n" + Column(a.StartedAt, 19) + Column(std::to_string(a.ReceiptNo), 10) +
             Column(std::string(1, a.Reason), 7) + Column(RefundReceiptNo(a), 10) +
-            Column(Money(a.PaidBackCents), 10) + StateText(a.State);
-    if (a.IsRepeat) text += Cp(" (повторно)");
+            Column(Money(a.PaidBackCents), 10) +
+            Column(StateText(a.State) + (a.IsRepeat ? Cp(" (повторно)") : ""), 12) + a.Articles;
   }
   if (attempts.empty()) text += "\r\n" + Cp("Няма сторно бележки в регистъра.");
   return text;

@@ -5,19 +5,28 @@
 #include <string>
 #include <vector>
 
+#include "app/RefundArticles.h"
 #include "receipt/RecieptUnit.h"
 
 // The refund of one receipt, worked out before the printer is touched: every request the refund
 // will send, in order, and the sums the printer will compute from them. Money is in whole euro
 // cents, rounded as the printer rounds: an article's price times its quantity to the cent, half
 // away from zero, and a percentage of the last article or of the subtotal likewise.
+//
+// A refund may take part of the receipt: some articles, or part of a quantity. Its articles keep
+// their own discounts (the same percentage, on the quantity refunded); a percentage on the
+// subtotal applies to the refund's subtotal; an amount off the subtotal is shared in proportion
+// to the value of the refunded articles before it (after their own discounts). The printer
+// rounds every refund on its own, so the refund that takes the last of an article or of the
+// receipt sends what is left of the receipt's discounts as amounts, and the refunds of a
+// receipt add up to exactly what the refund of all of it would have been.
 
 enum class TPlanStepKind {
   Sale,             // SellItem
   Text,             // PrintText
   StyledText,       // PrintStyledText
   Barcode,          // PrintBarcode (a barcode or QR code; a failure only goes to the log)
-  DiscountLastPlu,  // DiscountLastPlu: a percentage of the last article
+  DiscountLastPlu,  // DiscountLastPlu: a percentage of the last article, or an amount
   SubtotalPercent,  // Subtotal with a percentage
   SubtotalAmount,   // Subtotal with an amount
   Payment,          // Payment, or PaymentInCurrency
@@ -45,6 +54,9 @@ struct TPlanDiscount {
   int32_t DiscType = 0;  // 1 last article %, 2 subtotal %, 3 subtotal amount
   double Value = 0;      // percentage, or amount in euro
   double JournalValue = 0;
+  // Sent as an amount in euro: what is left of the receipt's discount (or of an article's value)
+  // for the refund that takes the last of an article or of the receipt, or an amount's share.
+  bool Absolute = false;
 };
 
 struct TPlanPayment {
@@ -71,6 +83,7 @@ struct TPlanPayment {
 struct TPlanStep {
   TPlanStepKind Kind = TPlanStepKind::Text;
   int32_t ItemIndex = -1;  // the journal line of the receipt's item; -1 for a step added
+  int32_t Article = 0;     // a sale's article number (1, 2, ... on the receipt)
   TPlanSale Sale;
   TPlanLine Line;
   TPlanDiscount Discount;
@@ -89,7 +102,23 @@ struct TPlanProblem {
   std::string Text;
 };
 
+// An article of the receipt, for choosing what to refund: what was sold, what is still
+// refundable after the earlier refunds, and what this plan refunds (all in thousandths).
+struct TPlanArticle {
+  int32_t Number = 0;
+  int32_t ItemIndex = -1;
+  std::string Numb, Name;
+  int64_t SoldMilli = 0;
+  int64_t RefundableMilli = 0;
+  int64_t RefundMilli = 0;
+};
+
 struct TRefundPlan {
+  std::vector<TPlanArticle> Articles;
+  // The earlier refunds the plan counts against the receipt (to plan another choice of articles).
+  TEarlierRefunds Earlier;
+  // Not the refund of all of the receipt: text lines and codes are left out.
+  bool Partial = false;
   std::vector<TPlanStep> Steps;
   std::vector<TPlanProblem> Problems;
   int64_t TotalCents = 0;     // the printer's total of the refund receipt
@@ -107,9 +136,19 @@ struct TRefundPlan {
   int64_t CreditNoteNo = 0;
 };
 
-// The plan from the receipt alone. Payments are arranged as for a printer that takes foreign
-// currencies, until CompletePlan says what the connected one does.
+// The plan of all of the receipt, from the receipt alone. Payments are arranged as for a printer
+// that takes foreign currencies, until CompletePlan says what the connected one does.
 TRefundPlan PlanRefund(const TReciept& reciept);
+
+// The refund of `quantities` (each at most what is left of its article) after the earlier
+// refunds; no quantity at all gives a plan without steps.
+TRefundPlan PlanRefund(const TReciept& reciept, const TEarlierRefunds& earlier,
+                       const TArticleQuantities& quantities);
+// The refund of everything still refundable after the earlier refunds.
+TRefundPlan PlanRefund(const TReciept& reciept, const TEarlierRefunds& earlier);
+
+// The quantities the plan refunds, per article.
+TArticleQuantities PlannedQuantities(const TRefundPlan& plan);
 
 // Adds what the printer said before the refund receipt is opened: its currency mode (whether
 // payments in another currency go with their currency and course) and the credit note's number.

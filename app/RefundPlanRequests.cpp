@@ -146,7 +146,7 @@ std::string RequestOf(const TPlanStep& step) {
     case TPlanStepKind::Barcode:
       return std::to_string(step.Line.BarcodeType) + "," + step.Line.Text;
     case TPlanStepKind::DiscountLastPlu:
-      return "P," + FormatFixed(step.Discount.Value, 2);
+      return (step.Discount.Absolute ? "A," : "P,") + FormatFixed(step.Discount.Value, 2);
     case TPlanStepKind::SubtotalPercent:
       return SubtotalRequest(step.Discount.Value, false);
     case TPlanStepKind::SubtotalAmount:
@@ -180,4 +180,10 @@ void FindProblems(TRefundPlan& plan) {
       plan.Problems.push_back({step.ItemIndex, ItemName(step) + ": " + problem});
     articleBefore = articleBefore || step.Kind == TPlanStepKind::Sale;
   }
+  // The printer rounds every refund on its own: after refunds of parts that each came out a
+  // cent high, what is left of a receipt can come to less than nothing.
+  if (plan.TotalCents < 0)
+    plan.Problems.push_back({-1, "The refund's total " + refund_money::MoneyText(plan.TotalCents) +
+                                     " is below zero: the earlier refunds of parts of the "
+                                     "receipt paid back that much more than its rest"});
 }

@@ -29,7 +29,14 @@ class TPlanWriter {
 
   std::string Write() {
     Line("------------------------------------");
+    Articles();
+    Line("------------------------------------");
     Line("REFUND PLAN");
+    if (NothingLeft())
+      Line(plan_.Steps.empty() ? "nothing left to refund"
+                               : "nothing left to refund; refunded again, all of it:");
+    if (plan_.Steps.empty()) return text_;
+    if (plan_.Partial) Line("part of the receipt: its text lines and codes are left out");
     for (const TPlanStep& step : plan_.Steps) Step(step);
     Line("------------------------------------");
     Line(Columns("TOTAL", MoneyText(plan_.TotalCents) + " EUR"));
@@ -43,6 +50,24 @@ class TPlanWriter {
 
  private:
   void Line(const std::string& line) { text_ += line + "\r\n"; }
+
+  // The receipt's articles by number, with what was sold and what is still refundable.
+  void Articles() {
+    Line(Columns("ARTICLES", "sold / refundable"));
+    for (const TPlanArticle& a : plan_.Articles)
+      Line(Columns(std::to_string(a.Number) + ". " + a.Numb,
+                   MilliText(a.SoldMilli) + " / " + MilliText(a.RefundableMilli)));
+  }
+
+  // Something was sold, and nothing of it is left.
+  bool NothingLeft() const {
+    bool sold = false;
+    for (const TPlanArticle& a : plan_.Articles) {
+      if (a.RefundableMilli > 0) return false;
+      sold = sold || a.SoldMilli > 0;
+    }
+    return sold;
+  }
 
   // The leva figure of a step, for a receipt in leva.
   std::string Leva(int64_t cents) const {
@@ -61,7 +86,9 @@ class TPlanWriter {
         return Line("  [" + std::string(step.Line.BarcodeType == 6 ? "QR code" : "barcode") + "] " +
                     step.Line.Text);
       case TPlanStepKind::DiscountLastPlu:
-        return Line(Columns("  discount " + Percent(step.Discount), MoneyText(step.AmountCents)) +
+        return Line(Columns("  discount " + (step.Discount.Absolute ? std::string("rest")
+                                                                    : Percent(step.Discount)),
+                            MoneyText(step.AmountCents)) +
                     Leva(step.LevaAmountCents));
       case TPlanStepKind::SubtotalPercent:
         return Line(
@@ -79,7 +106,7 @@ class TPlanWriter {
 
   void Sale(const TPlanStep& step) {
     const TPlanSale& sale = step.Sale;
-    Line(sale.Numb);
+    Line(std::to_string(step.Article) + ". " + sale.Numb);
     if (!sale.Name.empty()) Line("  " + sale.Name);
     const std::string quantity = Fixed(sale.Quantity, 3);
     Line(Columns("  " + quantity + " x " + Fixed(sale.Price, 2),

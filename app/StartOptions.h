@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "app/RefundItem.h"
 
 // How this run of the program was started: what the command line asked for, handed to the window
 // (or to the command run) and to TMainForm.
@@ -18,6 +21,8 @@ struct TStartOptions {
   // asking (the command line), refund it again only when AllowRepeat (--again) says so.
   bool AskRepeat = true;
   bool AllowRepeat = false;
+  // The articles the refunds of this run take (--items); none: all that is still refundable.
+  std::vector<TRefundItem> RefundItems;
   // Full path of the running executable; empty: found from the process itself. Tests point it at
   // a file in a temporary directory, so that the settings and the log go there.
   std::string ExePath;

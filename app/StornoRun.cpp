@@ -5,7 +5,9 @@
 #include <limits>
 #include <optional>
 
+#include "app/CreditNoteQuestion.h"
 #include "app/DateTimeText.h"
+#include "app/DeviceFailureText.h"
 #include "app/FileLogger.h"
 #include "app/LetterMappings.h"
 #include "app/MainView.h"
@@ -75,14 +77,18 @@ void TStornoRun::Run() {
 
 void TStornoRun::Steps() {
   CheckReciept();
-  MakePlan();
+  ChooseArticles(false);
   RefuseUnprintable();
   CheckNumberAsked();
-  CheckAlreadyRefunded();
   AskOperator();
   LogMessage("Begin storno. Reciept from KLEN: " + reciept_->RawText);
   ConnectPrinter();
   if (RecoverInterrupted()) return;
+  // What the recovery resolved of this receipt changes what is left of it.
+  if (choiceWaits_ || recoveredThisReceipt_) {
+    ChooseArticles(true);
+    RefuseUnprintable();
+  }
   CheckCash();
   FillParams();
   LogParams();
@@ -92,13 +98,10 @@ void TStornoRun::Steps() {
   CompleteThePlan();
   RefuseUnprintable();
   BeginAttempt();
+  CheckRefundsUnchanged();
   OpenReceipt();
   PrintSteps();
   CloseReceipt();
-}
-
-void TStornoRun::MakePlan() {
-  plan_ = PlanRefund(*reciept_);
 }
 
 void TStornoRun::CheckReciept() {
@@ -136,11 +139,7 @@ void TStornoRun::AskOperator() {
   if (reason_ == 'T' && header_->InvoiceNo < 1)
     throw EUserMsgError(msgTaxBaseInvoiceOnly, "Invalid storno reason");
   if (header_->InvoiceNo < 1) return;
-  std::string text;
-  if (!view_.InputQuery(msgInvoiceStorno, msgEnterCreditNoteNo, text)) throw EStornoStopped{};
-  creditNoteText_ = text;
-  const auto number = ParseWhole64(text);
-  if (!number || *number < 1) throw EUserMsgError(msgInvalidInvoiceNo, "Invalid invoice nom");
+  if (!AskCreditNoteNo(view_, creditNoteText_)) throw EStornoStopped{};
 }
 
 void TStornoRun::RequireQuery(bool ok, const std::string& userText) {
@@ -151,7 +150,9 @@ void TStornoRun::ConnectPrinter() {
   printer_->SetPortName(ComPortName);
   printer_->SetBaudRate("115200");
   if (printer_->IsConnected()) printer_->Disconnect();
-  RequireQuery(printer_->Connect(), msgConnectError + " " + ComPortName);
+  // Two statements: the failure text reads what Connect left behind.
+  const bool connected = printer_->Connect();
+  RequireQuery(connected, ConnectFailureText(ComPortName, printer_->LastErrorText));
   const std::string commError = msgCommError + " " + ComPortName;
   printer::TDiagnosticInfo info{};
   RequireQuery(printer_->ReadDiagnosticInfo(false, info), commError);
@@ -167,7 +168,9 @@ void TStornoRun::ConnectPrinter() {
 }
 
 void TStornoRun::CheckCash() {
-  const double paid = reciept_->PaidTotal();
+  // A part of the receipt pays back only its own total.
+  const double paid =
+      plan_.Partial ? static_cast<double>(plan_.PaidBackCents) / 100 : reciept_->PaidTotal();
   if (paid <= cash_ || SameValue(paid, cash_)) return;
   const std::string question = msgPaidSum + " " + platform::FormatFixed(paid, 2) + " " + currency_ +
                                " " + "\r" + msgExceedsCash + " " + platform::FormatFixed(cash_, 2) +
@@ -301,13 +304,14 @@ void TStornoRun::PrintLine(const TPlanStep& step) {
 
 void TStornoRun::PrintDiscount(const TPlanStep& step) {
   const TPlanDiscount& discount = step.Discount;
-  LogMessage("Add discount: DiscType: " + Q(discount.DiscType) + ", " +
-             "DiscValue: " + Q(platform::FormatFixed(discount.Value, 2)));
+  LogMessage("Add discount: DiscType: " + Q(discount.DiscType) + ", " + "DiscValue: " +
+             Q(platform::FormatFixed(discount.Value, 2)) + (discount.Absolute ? " (amount)" : ""));
   double subtotal = 0;
   printer::TVatSums sums{};
   switch (step.Kind) {
     case TPlanStepKind::DiscountLastPlu:
-      Require(printer_->DiscountLastPlu(false, discount.Value), "Print discount last plu failed: ");
+      Require(printer_->DiscountLastPlu(discount.Absolute, discount.Value),
+              "Print discount last plu failed: ");
       break;
     case TPlanStepKind::SubtotalPercent:
       Require(printer_->Subtotal(true, false, false, subtotal, sums, discount.Value),

@@ -5,7 +5,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/ReceiptRefunds.h"
+#include "app/RefundItem.h"
 #include "app/RefundPlan.h"
 #include "printer/PrinterRecords.h"
 #include "register/RefundAttempt.h"
@@ -30,16 +33,18 @@ struct TRefundContext {
   bool AllowRepeat = false;
   // The number the operator searched for (0: not known); the journal's data may name another.
   int32_t SearchedNo = 0;
+  // The articles to refund; none: everything that is still refundable.
+  std::vector<TRefundItem> Items;
 };
 
 // A declined question: the refund ends quietly.
 struct EStornoStopped {};
 
 // One refund of the held receipt on the printer, from the checks to the close and the drawer.
-// The refund is planned from the receipt before the printer is touched (TRefundPlan), completed
-// with the printer's answers before the refund receipt opens, and sent step by step from the
-// plan. Failures raise EUserMsgError, a declined question EStornoStopped. The caller reports,
-// drops the receipt after success and disconnects.
+// The refund is planned from the receipt and the register's earlier refunds of it before the
+// printer is touched (TRefundPlan), completed with the printer's answers before the refund
+// receipt opens, and sent step by step from the plan. Failures raise EUserMsgError, a declined
+// question EStornoStopped. The caller reports, drops the receipt after success and disconnects.
 class TStornoRun {
  public:
   TStornoRun(TMainView& view, printer::TRS32Device* printer, TReciept* reciept,
@@ -63,21 +68,34 @@ class TStornoRun {
 
   void Steps();
   void CheckReciept();
-  // A receipt that cannot be printed whole is refused, naming the line: what the receipt alone
-  // decides before the printer is touched, the rest before the refund receipt is opened.
+  // A refund that cannot be printed as planned is refused, naming the line: what the receipt and
+  // the register decide before the printer is touched, the rest before the refund receipt is
+  // opened.
   void RefuseUnprintable() const;
   void CheckNumberAsked();
-  void CheckAlreadyRefunded();
+  // What the refund takes: the articles asked for (or all that is left) against what the
+  // register's refunds of the receipt left of it; plans it. An unfinished refund of the receipt
+  // counts as taken until it is resolved: when the request does not fit, the answer waits for
+  // the recovery on the printer (unless `final`). Nothing left makes the receipt refunded
+  // already.
+  void ChooseArticles(bool final);
+  void ChooseWithoutArticles();
+  void AlreadyRefunded();
+  [[noreturn]] void RefuseChoice(const TArticleChoice& choice) const;
+  // The articles still refundable, for the operator.
+  std::string RemainsText() const;
   // Resolves an interrupted refund on this printer first; true when that was this receipt's
-  // refund and it ended closed, so nothing more is printed.
+  // refund of the same articles and it ended closed, so nothing more is printed.
   bool RecoverInterrupted();
   void BeginAttempt();
+  // With the attempt recorded (no other desk can start one of this receipt now), the register
+  // must still hold the earlier refunds the plan was made from.
+  void CheckRefundsUnchanged();
   // Records how a failed run ended and tells the operator what is at stake once the refund
   // receipt may have been opened.
   EUserMsgError Failed(const EUserMsgError& error);
   bool NoAnswer() const;
   void AskOperator();
-  void MakePlan();
   void ConnectPrinter();
   void CheckCash();
   void FillParams();
@@ -123,6 +141,9 @@ class TStornoRun {
   bool cancelledHere_ = false;  // the run cancelled its own unpaid refund receipt
   int32_t closeAll_ = 0;        // the printed refund receipt's number
   std::optional<refreg::RefundAttempt> recovered_;  // this receipt's refund, closed by recovery
+  TReceiptRefunds refunds_;            // the register's refunds of the receipt the plan counts
+  bool choiceWaits_ = false;           // the choice waits for the recovery of an unfinished refund
+  bool recoveredThisReceipt_ = false;  // the recovery resolved an attempt of this receipt
   TRecieptHeader* header_ = nullptr;
   char reason_ = 0;
   std::string creditNoteText_;

@@ -4,6 +4,7 @@
 #include "app/FileLogger.h"
 #include "app/MainView.h"
 #include "app/RefundLedger.h"
+#include "app/RefundOutcomeText.h"
 #include "app/RefundRecovery.h"
 #include "app/StornoRun.h"
 #include "app/TestPause.h"
@@ -20,12 +21,6 @@ namespace {
 
 std::string Q(const std::string& text) {
   return "\"" + text + "\"";
-}
-
-// The refund receipt's number: the close's counter, else the open's (a refund found closed
-// after its close answer was lost).
-int32_t RefundReceiptNo(const refreg::RefundAttempt& a) {
-  return a.CloseAllReceipt > 0 ? a.CloseAllReceipt : a.OpenAllReceipt;
 }
 
 std::vector<std::string> ClientFields(const TClientData& c) {
@@ -53,33 +48,18 @@ void TStornoRun::CheckNumberAsked() {
   if (view_.ConfirmYesNo(question) != mrYes) throw EStornoStopped{};
 }
 
-void TStornoRun::CheckAlreadyRefunded() {
-  refreg::RefundRegister& store = context_.Store();
-  std::optional<refreg::RefundAttempt> closed;
-  RecordOrStop(store, [&] { closed = store.LastClosed(header_->FMIN, header_->RecieptNo); });
-  if (!closed) return;
-  const std::string said = msgAlreadyRefunded + "\r" + msgRefundDate + ": " + closed->EndedAt +
-                           "\r" + msgRefundReceiptNo + ": " +
-                           std::to_string(RefundReceiptNo(*closed));
-  LogMessage("Reciept " + std::to_string(header_->RecieptNo) + " already refunded on " +
-             closed->EndedAt + " by refund reciept " + std::to_string(RefundReceiptNo(*closed)));
-  if (context_.AskRepeat) {
-    if (view_.ConfirmYesNo(said + "\r" + msgRefundAgain + "?") != mrYes) throw EStornoStopped{};
-  } else if (!context_.AllowRepeat) {
-    throw EUserMsgError(said, "Reciept already refunded");
-  }
-  repeat_ = true;
-}
-
 bool TStornoRun::RecoverInterrupted() {
   refreg::RefundRegister& store = context_.Store();
   for (const refreg::RefundAttempt& a : ::RecoverInterrupted(*printer_, store, printerFmin_)) {
     const bool same = a.ReceiptFmin == header_->FMIN && a.ReceiptNo == header_->RecieptNo;
     const bool closed = a.State == refreg::AttemptState::Closed;
-    if (same && closed) {
+    recoveredThisReceipt_ = recoveredThisReceipt_ || same;
+    // The same request again (or one the interrupted refund left no room for) was a retry of
+    // it: that refund is this one's, and nothing more is printed.
+    if (same && closed && (choiceWaits_ || a.Articles == ArticlesText(PlannedQuantities(plan_)))) {
       recovered_ = a;
       closed_ = true;
-    } else if (!same) {
+    } else if (!same || closed) {
       view_.ShowInfo((closed ? msgInterruptedClosed : msgInterruptedCancelled) + " " +
                      std::to_string(a.ReceiptNo));
     }
@@ -101,6 +81,7 @@ void TStornoRun::BeginAttempt() {
   a.Reason = reason_;
   a.CreditNoteNo = creditNoteNo_;
   a.ArticlesTotalCents = plan_.TotalCents;
+  a.Articles = ArticlesText(PlannedQuantities(plan_));
   a.OsUser = platform::OsUserName();
   a.Host = platform::HostName();
   a.ProgramVersion = GetVersionText("");
@@ -110,17 +91,6 @@ void TStornoRun::BeginAttempt() {
   ledger_ = std::make_unique<TRefundLedger>(context_.Store());
   ledger_->Begin(std::move(a));
   TestPausePoint("after-begin");
-  // Another desk may have closed a refund of this receipt since it was checked; its attempt was
-  // unfinished until then, and no two can be at once, so asking again now settles it.
-  if (repeat_) return;
-  refreg::RefundRegister& store = context_.Store();
-  std::optional<refreg::RefundAttempt> closed;
-  RecordOrStop(store, [&] { closed = store.LastClosed(header_->FMIN, header_->RecieptNo); });
-  if (!closed) return;
-  ledger_->End(refreg::AttemptState::Failed, "Refunded meanwhile at another desk");
-  throw EUserMsgError(msgAlreadyRefunded + "\r" + msgRefundDate + ": " + closed->EndedAt + "\r" +
-                          msgRefundReceiptNo + ": " + std::to_string(RefundReceiptNo(*closed)),
-                      "Reciept refunded meanwhile at another desk");
 }
 
 bool TStornoRun::NoAnswer() const {
@@ -146,8 +116,5 @@ EUserMsgError TStornoRun::Failed(const EUserMsgError& error) {
 }
 
 std::string TStornoRun::SuccessText() const {
-  std::string text = msgStornoOk + " No:" + std::to_string(header_->RecieptNo);
-  if (recovered_)
-    text += "\r" + msgRefundReceiptNo + ": " + std::to_string(RefundReceiptNo(*recovered_));
-  return text;
+  return RefundSuccessText(recovered_ ? *recovered_ : ledger_->Attempt());
 }

@@ -75,6 +75,11 @@ TModalResult TTerminalView::ConfirmYesNo(const std::string& text) {
   return answer && IsYes(*answer) ? mrYes : mrNo;
 }
 
+TModalResult TTerminalView::ConfirmYesNoDefaultNo(const std::string& text) {
+  const auto answer = AskLine(text + "\r" + platform::Cp("[да/НЕ] (y/N):"));
+  return answer && IsYes(*answer) ? mrYes : mrNo;
+}
+
 bool TTerminalView::InputQuery(const std::string& caption, const std::string& prompt,
                                std::string& value) {
   if (answers_.InputText) {

@@ -24,10 +24,13 @@ class TTerminalView : public TMainView {
   TTerminalView(TAnswers answers, std::FILE* out, std::FILE* err, std::FILE* in);
 
   std::string RecieptNoText() override { return answers_.RecieptNoText; }
+  void SetRecieptNoText(const std::string& text) override { answers_.RecieptNoText = text; }
   void FocusRecieptNo() override {}
   void SetMemoReciept(const std::string& text) override { memo_ = text; }
   // Kept, and printed by the command under the receipt text.
   void SetPlanText(const std::string& text) override { plan_ = text; }
+  // The command line prints the plan text instead.
+  void SetPreview(const TRefundPreview&) override {}
   void SetRefundEnabled(bool enabled) override { refundEnabled_ = enabled; }
   void SetPortItems(const std::vector<std::string>& items) override { ports_ = items; }
   void SetPortIndex(int index) override { portIndex_ = index; }
@@ -37,11 +40,15 @@ class TTerminalView : public TMainView {
   void ShowError(const std::string& text) override;
   void ShowInfo(const std::string& text) override;
   TModalResult ConfirmYesNo(const std::string& text) override;
+  // Asked on the terminal only; --yes never answers it.
+  TModalResult ConfirmYesNoDefaultNo(const std::string& text) override;
   bool InputQuery(const std::string& caption, const std::string& prompt,
                   std::string& value) override;
   int MessageDlgWithCaptions(const std::string& message, TMsgDlgType type,
                              const std::vector<TMsgDlgBtn>& buttons,
                              const std::vector<std::string>& captions) override;
+  // The history command prints the register itself; nothing is chosen here.
+  int ShowRefundHistory(const THistoryList&) override { return 0; }
   void ShowWait(const std::string&) override {}
   void HideWait() override {}
 

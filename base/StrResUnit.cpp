@@ -78,3 +78,41 @@ const std::string msgManyReciepts = Cp("Данните от КЛЕН съдър�
 const std::string msgRefundTotalMismatch =
     Cp("Сумата на сторно бележката във фискалния принтер не съвпада с изчислената от касовата "
        "бележка. Нищо не е изплатено; сторно бележката се анулира.");
+
+const std::string msgReciept = Cp("Касова бележка");
+const std::string msgNotInJournal = Cp("не е намерена в електронната контролна лента");
+const std::string msgPortBusy = Cp("Портът се използва от друга програма.");
+const std::string msgPortNoAccess =
+    Cp("Няма права за достъп до порта: потребителят трябва да е в група dialout "
+       "(sudo usermod -aG dialout ПОТРЕБИТЕЛ, след това нов вход в системата).");
+const std::string msgPortMissing = Cp("Портът не съществува на този компютър.");
+const std::string msgNoSerialPorts = Cp("Няма сериен порт");
+const std::string msgNoSerialPortsFound =
+    Cp("На този компютър не е намерен сериен порт: фискалното устройство не може да бъде "
+       "свързано.");
+const std::string msgPreviewRefund = Cp("Сторно бележка към касова бележка No");
+const std::string msgPreviewCreditNote = Cp("Кредитно известие към фактура No");
+const std::string msgPreviewTotal = Cp("Обща сума");
+const std::string msgPreviewPayBack = Cp("За връщане в брой");
+const std::string msgPreviewDiscount = Cp("Отстъпка");
+const std::string msgPreviewSubtotalDiscount = Cp("Отстъпка върху междинната сума");
+const std::string msgPreviewInLeva = Cp("Бележката е в лева");
+const std::string msgPreviewRate = Cp("курс");
+const std::string msgPreviewCustomer = Cp("Получател");
+const std::string msgCannotPrintWhole = Cp("Касовата бележка не може да бъде отпечатана изцяло.");
+const std::string msgJournalLine = Cp("Ред от бележката");
+const std::string msgRegisterUnread =
+    Cp("Регистърът на сторно бележките не може да бъде прочетен: не е известно дали бележката "
+       "вече е сторнирана.");
+const std::string msgRefundHistory = Cp("История на сторнирането");
+const std::string msgNoRefundsYet = Cp("Няма сторно бележки в регистъра.");
+const std::string msgCreditNoteNo = Cp("Кредитно известие No");
+const std::string msgPaidBack = Cp("Върната сума");
+
+const std::string msgNoSuchArticle = Cp("Касовата бележка няма артикул No");
+const std::string msgQuantityAboveLeft =
+    Cp("Исканото количество е повече от оставащото за сторниране от артикул No");
+const std::string msgLeftToRefund = Cp("Остава за сторниране");
+const std::string msgRefundedMeanwhile =
+    Cp("Междувременно касовата бележка е сторнирана частично на друго работно място. Сторно "
+       "бележка не е отворена.");

@@ -61,3 +61,34 @@ extern const std::string msgManyReciepts;
 
 // The refund plan.
 extern const std::string msgRefundTotalMismatch;
+
+// The window: the refund preview, the causes of a failed connection, the history.
+extern const std::string msgReciept;
+extern const std::string msgNotInJournal;
+extern const std::string msgPortBusy;
+extern const std::string msgPortNoAccess;
+extern const std::string msgPortMissing;
+extern const std::string msgNoSerialPorts;
+extern const std::string msgNoSerialPortsFound;
+extern const std::string msgPreviewRefund;
+extern const std::string msgPreviewCreditNote;
+extern const std::string msgPreviewTotal;
+extern const std::string msgPreviewPayBack;
+extern const std::string msgPreviewDiscount;
+extern const std::string msgPreviewSubtotalDiscount;
+extern const std::string msgPreviewInLeva;
+extern const std::string msgPreviewRate;
+extern const std::string msgPreviewCustomer;
+extern const std::string msgCannotPrintWhole;
+extern const std::string msgJournalLine;
+extern const std::string msgRegisterUnread;
+extern const std::string msgRefundHistory;
+extern const std::string msgNoRefundsYet;
+extern const std::string msgCreditNoteNo;
+extern const std::string msgPaidBack;
+
+// Partial refunds: what is left of a receipt.
+extern const std::string msgNoSuchArticle;
+extern const std::string msgQuantityAboveLeft;
+extern const std::string msgLeftToRefund;
+extern const std::string msgRefundedMeanwhile;

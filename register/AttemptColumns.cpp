@@ -19,6 +19,7 @@ constexpr const char* kCallerColumns[] = {
     "credit_note_no",
     "articles_total_cents",
     "paid_back_cents",
+    "articles",
     "open_all_receipt",
     "open_fisc_receipt",
     "close_all_receipt",

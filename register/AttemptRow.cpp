@@ -16,6 +16,7 @@ void BindCallerFields(Statement& s, const RefundAttempt& a) {
   s.BindInt(i++, a.CreditNoteNo);
   s.BindInt(i++, a.ArticlesTotalCents);
   s.BindInt(i++, a.PaidBackCents);
+  s.BindText(i++, a.Articles);
   s.BindInt(i++, a.OpenAllReceipt);
   s.BindInt(i++, a.OpenFiscReceipt);
   s.BindInt(i++, a.CloseAllReceipt);
@@ -47,6 +48,7 @@ RefundAttempt ReadAttempt(const Statement& s) {
   a.CreditNoteNo = s.Int(c++);
   a.ArticlesTotalCents = s.Int(c++);
   a.PaidBackCents = s.Int(c++);
+  a.Articles = s.Bytes(c++);
   a.OpenAllReceipt = static_cast<int32_t>(s.Int(c++));
   a.OpenFiscReceipt = static_cast<int32_t>(s.Int(c++));
   a.CloseAllReceipt = static_cast<int32_t>(s.Int(c++));

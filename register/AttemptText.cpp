@@ -123,6 +123,7 @@ std::string AttemptLine(const RefundAttempt& a) {
   w.Int(a.CreditNoteNo);
   w.Int(a.ArticlesTotalCents);
   w.Int(a.PaidBackCents);
+  w.Bytes(a.Articles);
   w.Int(a.OpenAllReceipt);
   w.Int(a.OpenFiscReceipt);
   w.Int(a.CloseAllReceipt);
@@ -161,6 +162,7 @@ std::optional<RefundAttempt> ParseAttemptLine(std::string_view line) {
   a.CreditNoteNo = r.Int<int64_t>();
   a.ArticlesTotalCents = r.Int<int64_t>();
   a.PaidBackCents = r.Int<int64_t>();
+  a.Articles = r.Bytes();
   a.OpenAllReceipt = r.Int<int32_t>();
   a.OpenFiscReceipt = r.Int<int32_t>();
   a.CloseAllReceipt = r.Int<int32_t>();

@@ -16,6 +16,7 @@ PgParams CallerParams(const RefundAttempt& a) {
   p.Int8(a.CreditNoteNo);
   p.Int8(a.ArticlesTotalCents);
   p.Int8(a.PaidBackCents);
+  p.Text(a.Articles);
   p.Int4(a.OpenAllReceipt);
   p.Int4(a.OpenFiscReceipt);
   p.Int4(a.CloseAllReceipt);
@@ -48,6 +49,7 @@ RefundAttempt ReadPgAttempt(const PgResult& r, int row) {
   a.CreditNoteNo = r.Int8(row, c++);
   a.ArticlesTotalCents = r.Int8(row, c++);
   a.PaidBackCents = r.Int8(row, c++);
+  a.Articles = r.Bytes(row, c++);
   a.OpenAllReceipt = r.Int4(row, c++);
   a.OpenFiscReceipt = r.Int4(row, c++);
   a.CloseAllReceipt = r.Int4(row, c++);

@@ -11,7 +11,8 @@ namespace {
 using Kind = RegisterError::Kind;
 
 // Version 1: the attempts. Texts from the devices and the operator's machine are cp1251 bytes,
-// kept as bytea so that no layer reads them as the server's encoding. The partial UNIQUE index
+// kept as bytea so that no layer reads them as the server's encoding; what a refund takes of the
+// receipt's articles is ASCII ("1:2.000;3:1.000"). The partial UNIQUE index
 // lets the server itself refuse a second unfinished attempt of one receipt, from whichever desk;
 // the trigger keeps an ended attempt ended, so a closed refund can never look unfinished (or
 // unrefunded) again. The view is the head office's: the closed refunds per day (of their end),
@@ -36,6 +37,7 @@ CREATE TABLE refund_attempt (
   credit_note_no       bigint NOT NULL DEFAULT 0 CHECK (credit_note_no >= 0),
   articles_total_cents bigint NOT NULL,
   paid_back_cents      bigint NOT NULL,
+  articles             text NOT NULL DEFAULT '' CHECK (articles ~ '^[0-9.:;]*$'),
   open_all_receipt     integer NOT NULL,
   open_fisc_receipt    integer NOT NULL,
   close_all_receipt    integer NOT NULL,

@@ -34,6 +34,11 @@ struct RefundAttempt {
   char Reason = 'R';
   int64_t CreditNoteNo = 0;                           // 0 when none
   int64_t ArticlesTotalCents = 0, PaidBackCents = 0;  // euro cents
+  // What the refund takes of the receipt, so that no article is refunded beyond what was sold:
+  // "1:2.000;3:1.000", the article's number on the receipt (1, 2, ... in receipt order), ':'
+  // and the quantity with three decimals, ';' between articles; every article the refund takes,
+  // a refund of all of the receipt included. Only digits, '.', ':' and ';'.
+  std::string Articles;
   // The printer's receipt counters when the refund receipt was opened and closed.
   int32_t OpenAllReceipt = 0, OpenFiscReceipt = 0, CloseAllReceipt = 0, CloseFiscReceipt = 0;
   int32_t PaymentsSent = 0;  // payments whose answer was received

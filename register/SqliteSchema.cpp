@@ -11,7 +11,8 @@ namespace {
 using Kind = RegisterError::Kind;
 
 // Version 1: the attempts. Texts from the devices and the operator's machine are cp1251 bytes,
-// kept as BLOBs so that no layer reads them as UTF-8. The partial UNIQUE index lets the database
+// kept as BLOBs so that no layer reads them as UTF-8; what a refund takes of the receipt's
+// articles is ASCII ("1:2.000;3:1.000"). The partial UNIQUE index lets the database
 // itself refuse a second unfinished attempt of one receipt, whoever writes; the trigger keeps an
 // ended attempt ended, so a closed refund can never look unfinished (or unrefunded) again.
 constexpr const char* kVersion1 = R"sql(
@@ -34,6 +35,7 @@ CREATE TABLE refund_attempt (
   credit_note_no       INTEGER NOT NULL DEFAULT 0 CHECK (credit_note_no >= 0),
   articles_total_cents INTEGER NOT NULL,
   paid_back_cents      INTEGER NOT NULL,
+  articles             TEXT NOT NULL DEFAULT '' CHECK (articles NOT GLOB '*[^0-9.:;]*'),
   open_all_receipt     INTEGER NOT NULL,
   open_fisc_receipt    INTEGER NOT NULL,
   close_all_receipt    INTEGER NOT NULL,

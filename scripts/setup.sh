@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  qt6-base-dev
+  qt6-base-dev qt6-translations-l10n
   libsqlite3-dev
   postgresql libpq-dev
   xvfb xauth xdotool fonts-dejavu-core

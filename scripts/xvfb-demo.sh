@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# A real run of the window under Xvfb, by keyboard alone: `storno --demo`, receipt 1006 typed and
-# searched with Enter, Alt+С, the reason "Връщане", the answers, then the close. Screenshots go to
-# docs/screenshots/: the main window with the receipt, the reason dialog, the wait window (from a
-# search on a silent line) and what the refund ended with.
+# A real run of the window under Xvfb, by keyboard alone: `storno --demo`, receipt 1004 searched
+# with Enter (its preview in leva), receipt 1001 typed over it, Alt+С, "В" for the reason
+# "Връщане", the success box, 1001 searched again (the preview says it was refunded), F9 for the
+# history list, then the close. Screenshots go to docs/screenshots/: the main window with the
+# preview of 1004, the reason dialog, what the refund ended with, the already-refunded preview,
+# the history list and the wait window (from a search on a silent line).
 #   scripts/xvfb-demo.sh [path/to/storno]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,30 +21,43 @@ xvfb_start
 
 key() { xdotool key --delay 80 "$@"; sleep 0.3; }
 
-# --- the demo: search, refund, close ---
+# --- the demo: preview, refund, the receipt again, the history, close ---
 (cd "$work" && exec ./storno --demo) >"$work/demo.out" 2>&1 &
 app_pid=$!
 xvfb_focus "Сторниране"
-xdotool type --delay 60 "1006"
+xdotool type --delay 60 "1004"
 key Return
 sleep 1.5
 xvfb_shot "$shots/main-window.png"
+xdotool type --delay 60 "1001"           # the number is selected: typing replaces it
+key Return
+sleep 1.5
 key alt+Cyrillic_es
-xvfb_wait_window "Confirm" >/dev/null
-xvfb_focus "Confirm"
+xvfb_wait_window "Потвърждение" >/dev/null
+xvfb_focus "Потвърждение"
 xvfb_shot "$shots/reason-dialog.png"
-key shift+Tab space                       # from "Промяна дан.осн." back to "Връщане"
+key Cyrillic_ve                           # "В": "Връщане"
 # The refund ends in an information box (success) or an error box.
 for _ in $(seq 600); do
-  xdotool search --onlyvisible --name '^(Information|Error)$' >/dev/null 2>&1 && break
+  xdotool search --onlyvisible --name '^(Информация|Грешка)$' >/dev/null 2>&1 && break
   sleep 0.1
 done
 sleep 0.3
 xvfb_shot "$shots/refund-result.png"
 key Return
 xvfb_focus "Сторниране"
+xdotool type --delay 60 "1001"
+key Return
+sleep 1.5
+xvfb_shot "$shots/already-refunded.png"
+key F9
+xvfb_focus "История на сторнирането"
+sleep 0.3
+xvfb_shot "$shots/history.png"
+key Escape
+xvfb_focus "Сторниране"
 key alt+Cyrillic_ze                       # "&Затвори"
-xvfb_focus "Confirm"
+xvfb_focus "Потвърждение"
 key Return                                # Yes
 for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app_pid" 2>/dev/null; then echo "xvfb-demo: the window did not close" >&2; exit 1; fi
@@ -64,7 +79,7 @@ key Return
 sleep 0.4
 xvfb_shot "$shots/wait-window.png"
 for _ in $(seq 100); do
-  xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1 && break
+  xdotool search --onlyvisible --name '^Грешка$' >/dev/null 2>&1 && break
   sleep 0.1
 done
 key Return

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/qt/DialogButtonLayout.h"
+#include "app/qt/Translations.h"
 
 namespace {
 
@@ -19,34 +20,21 @@ constexpr int kStandardButtonWidth = 75;
 constexpr int kStandardButtonHeight = 25;
 constexpr int kButtonGap = 8;
 
-QString StandardCaption(TMsgDlgBtn kind) {
-  switch (kind) {
-    case TMsgDlgBtn::mbYes:
-      return QStringLiteral("&Yes");
-    case TMsgDlgBtn::mbNo:
-      return QStringLiteral("&No");
-    case TMsgDlgBtn::mbOK:
-      return QStringLiteral("OK");
-    case TMsgDlgBtn::mbCancel:
-      return QStringLiteral("Cancel");
+// The shortcut letter a caption marks with "&" (lower case); empty when none.
+QString ShortcutLetter(const QString& caption) {
+  for (int i = 0; i + 1 < caption.size(); ++i) {
+    if (caption.at(i) != '&') continue;
+    if (caption.at(i + 1) != '&') return caption.at(i + 1).toLower();
+    ++i;  // "&&" is a plain "&"
   }
   return {};
 }
 
-QString TitleOf(TMsgDlgType type) {
-  switch (type) {
-    case TMsgDlgType::mtWarning:
-      return QStringLiteral("Warning");
-    case TMsgDlgType::mtError:
-      return QStringLiteral("Error");
-    case TMsgDlgType::mtInformation:
-      return QStringLiteral("Information");
-    case TMsgDlgType::mtConfirmation:
-      return QStringLiteral("Confirm");
-    case TMsgDlgType::mtCustom:
-      break;
+int FirstLetter(const QString& caption) {
+  for (int i = 0; i < caption.size(); ++i) {
+    if (caption.at(i).isLetter()) return i;
   }
-  return QApplication::applicationDisplayName();
+  return -1;
 }
 
 QStyle::StandardPixmap IconOf(TMsgDlgType type) {
@@ -75,23 +63,60 @@ std::vector<TMsgDlgBtn> InToolkitOrder(const std::vector<TMsgDlgBtn>& requested)
 
 }  // namespace
 
+QString MessageBoxTitle(TMsgDlgType type) {
+  switch (type) {
+    case TMsgDlgType::mtWarning:
+      return QStringLiteral("Внимание");
+    case TMsgDlgType::mtError:
+      return QStringLiteral("Грешка");
+    case TMsgDlgType::mtInformation:
+      return QStringLiteral("Информация");
+    case TMsgDlgType::mtConfirmation:
+      return QStringLiteral("Потвърждение");
+    case TMsgDlgType::mtCustom:
+      break;
+  }
+  return QApplication::applicationName();
+}
+
 TChoiceDialog::TChoiceDialog(QWidget* parent, const QString& message, TMsgDlgType type,
-                             const std::vector<TMsgDlgBtn>& buttons)
+                             const std::vector<TMsgDlgBtn>& buttons, const TChoiceOptions& options)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName("ChoiceDialog");
-  setWindowTitle(TitleOf(type));
+  setWindowTitle(MessageBoxTitle(type));
+  setAccessibleName(MessageBoxTitle(type));
 
   auto* icon = new QLabel(this);
   icon->setObjectName("Image");
-  icon->setPixmap(style()->standardIcon(IconOf(type), nullptr, this).pixmap(kIconSize, kIconSize));
+  icon->setPixmap(style()
+                      ->standardIcon(IconOf(type), nullptr, this)
+                      .pixmap(QSize(kIconSize, kIconSize), devicePixelRatioF()));
   icon->setGeometry(kMargin, kMargin, kIconSize, kIconSize);
 
   auto* text = new QLabel(message, this);
   text->setObjectName("Message");
   text->setTextFormat(Qt::PlainText);
-  const QSize textSize = text->sizeHint();
   const int textLeft = kMargin * 2 + kIconSize;
-  text->setGeometry(textLeft, kMargin, textSize.width(), textSize.height());
+  const QSize messageSize = text->sizeHint();
+  text->setGeometry(textLeft, kMargin, messageSize.width(), messageSize.height());
+  QSize textSize = messageSize;
+  QString description = message;
+  if (!options.Detail.isEmpty()) {
+    auto* detail = new QLabel(options.Detail, this);
+    detail->setObjectName("Detail");
+    detail->setTextFormat(Qt::PlainText);
+    QFont large = detail->font();
+    large.setBold(true);
+    large.setPointSizeF(large.pointSizeF() * 1.4);
+    detail->setFont(large);
+    const QSize detailSize = detail->sizeHint();
+    const int detailTop = kMargin + messageSize.height() + kMargin / 2;
+    detail->setGeometry(textLeft, detailTop, detailSize.width(), detailSize.height());
+    textSize = QSize(std::max(messageSize.width(), detailSize.width()),
+                     detailTop - kMargin + detailSize.height());
+    description += "\n" + options.Detail;
+  }
+  setAccessibleDescription(description);
 
   kinds_ = InToolkitOrder(buttons);
   for (TMsgDlgBtn kind : kinds_) AddButton(kind);
@@ -110,7 +135,9 @@ TChoiceDialog::TChoiceDialog(QWidget* parent, const QString& message, TMsgDlgTyp
   const auto hasKind = [this](TMsgDlgBtn kind) {
     return std::find(kinds_.begin(), kinds_.end(), kind) != kinds_.end();
   };
-  const TMsgDlgBtn defaultKind = hasKind(TMsgDlgBtn::mbOK) ? TMsgDlgBtn::mbOK : TMsgDlgBtn::mbYes;
+  TMsgDlgBtn defaultKind = hasKind(TMsgDlgBtn::mbOK) ? TMsgDlgBtn::mbOK : TMsgDlgBtn::mbYes;
+  if (options.DefaultButton && hasKind(*options.DefaultButton))
+    defaultKind = *options.DefaultButton;
   for (std::size_t k = 0; k < kinds_.size(); ++k) {
     if (kinds_[k] == defaultKind) defaultButton_ = buttons_[k];
   }
@@ -121,9 +148,9 @@ TChoiceDialog::TChoiceDialog(QWidget* parent, const QString& message, TMsgDlgTyp
 }
 
 void TChoiceDialog::AddButton(TMsgDlgBtn kind) {
-  auto* button = new QPushButton(StandardCaption(kind), this);
-  // Enter always presses the default button, never merely the focused one.
-  button->setAutoDefault(false);
+  auto* button = new QPushButton(StandardButtonCaption(kind), this);
+  // A focused button becomes the one Enter presses, so the focus ring and Enter never disagree.
+  button->setAutoDefault(true);
   const int result = ModalResultOf(kind);
   connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
   buttons_.push_back(button);
@@ -138,14 +165,48 @@ QPushButton* TChoiceDialog::EscapeButton() const {
   return nullptr;
 }
 
+void TChoiceDialog::AddShortcutLetters() {
+  QString used;
+  for (QPushButton* button : buttons_) {
+    const QString caption = button->text();
+    if (caption.contains('&')) {
+      used += ShortcutLetter(caption);
+      continue;
+    }
+    const int first = FirstLetter(caption);
+    if (first < 0 || used.contains(caption.at(first).toLower())) continue;
+    used += caption.at(first).toLower();
+    button->setText(caption.left(first) + '&' + caption.mid(first));
+  }
+}
+
+QPushButton* TChoiceDialog::ButtonForLetter(const QString& text) const {
+  if (text.size() != 1 || !text.at(0).isLetter()) return nullptr;
+  for (QPushButton* button : buttons_) {
+    if (ShortcutLetter(button->text()) == text.toLower()) return button;
+  }
+  return nullptr;
+}
+
 void TChoiceDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
     if (QPushButton* button = EscapeButton()) {
       button->click();
     } else {
       done(mrCancel);
     }
     return;
+  }
+  // The letter alone, as in the platform's message boxes, or with Alt where the window's
+  // shortcut did not reach the button.
+  if (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier ||
+      modifiers == Qt::AltModifier) {
+    if (QPushButton* button = ButtonForLetter(event->text())) {
+      button->setFocus(Qt::ShortcutFocusReason);
+      button->click();
+      return;
+    }
   }
   QDialog::keyPressEvent(event);
 }
@@ -180,9 +241,11 @@ void ArrangeDialogButtons(QDialog& dialog, const std::vector<QPushButton*>& butt
 }
 
 int MessageDlgWithCaptions(QWidget* parent, const QString& message, TMsgDlgType type,
-                           const std::vector<TMsgDlgBtn>& buttons, const QStringList& captions) {
-  TChoiceDialog dialog(parent, message, type, buttons);
+                           const std::vector<TMsgDlgBtn>& buttons, const QStringList& captions,
+                           const TChoiceOptions& options) {
+  TChoiceDialog dialog(parent, message, type, buttons, options);
   ArrangeDialogButtons(dialog, dialog.Buttons(), captions);
+  dialog.AddShortcutLetters();
   dialog.setFixedSize(dialog.size());
   if (const QScreen* screen = dialog.screen()) {
     const QRect area = screen->availableGeometry();

@@ -10,9 +10,13 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
+
+#include "app/qt/PreviewPane.h"
+#include "app/qt/RecieptNoEdit.h"
 
 namespace {
 
@@ -21,16 +25,19 @@ QFont Bold(QFont font) {
   return font;
 }
 
-QPushButton* FlatButton(const QString& caption, const char* name, QWidget* parent) {
+// "Търси" and "Тест": buttons that look like buttons and show the focus, so the operator sees
+// where Space will act.
+QPushButton* ActionButton(const QString& caption, const char* name, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(name);
-  button->setFlat(true);
+  button->setAccessibleName(caption);
   return button;
 }
 
 QLabel* Label(const QString& caption, const char* name, QWidget* parent) {
   auto* label = new QLabel(caption, parent);
   label->setObjectName(name);
+  label->setAccessibleName(caption);
   return label;
 }
 
@@ -47,6 +54,7 @@ QFont FixedPitchFont() {
 }
 
 constexpr int kStatusWidths[3] = {180, 170, 140};
+constexpr int kReceiptColumns = 36;  // the journal's receipt lines
 
 }  // namespace
 
@@ -60,8 +68,9 @@ TStornoWindow::TStornoWindow(QWidget* parent) : QMainWindow(parent) {
   layout->addWidget(BuildButtonRow());
   setCentralWidget(central_);
   BuildMenu();
+  BuildShortcuts();
   BuildStatusBar();
-  resize(720, 520);
+  resize(860, 560);
   eRecieptNo->setFocus();
 }
 
@@ -75,26 +84,30 @@ QWidget* TStornoWindow::BuildTopPanel() {
 
   auto* row = new QHBoxLayout;
   auto* prompt = Label(QStringLiteral("Въведете номер на касова бележка:"), "lPrompt", panel);
-  eRecieptNo = new QLineEdit(panel);
+  eRecieptNo = new TRecieptNoEdit(panel);
   eRecieptNo->setObjectName("eRecieptNo");
   eRecieptNo->setFont(Bold(eRecieptNo->font()));
+  eRecieptNo->setAccessibleName(prompt->text());
   prompt->setBuddy(eRecieptNo);
-  btnSearch = FlatButton(QStringLiteral("Търси"), "btnSearch", panel);
+  btnSearch = ActionButton(QStringLiteral("Търси"), "btnSearch", panel);
   auto* portLabel = Label(QStringLiteral("Фиск.устройство:"), "lPort", panel);
   PortCombo = new QComboBox(panel);
   PortCombo->setObjectName("PortCombo");
   PortCombo->setEditable(false);
   PortCombo->setFont(Bold(PortCombo->font()));
   PortCombo->setMinimumContentsLength(8);
+  PortCombo->setAccessibleName(portLabel->text());
   portLabel->setBuddy(PortCombo);
-  btnTestPrn = FlatButton(QStringLiteral("Тест"), "btnTestPrn", panel);
+  btnTestPrn = ActionButton(QStringLiteral("Тест"), "btnTestPrn", panel);
+  // The field is as wide as a receipt number; what the window gains goes to the panes below.
   row->addWidget(prompt);
-  row->addWidget(eRecieptNo, 1);
+  row->addWidget(eRecieptNo);
   row->addWidget(btnSearch);
   row->addSpacing(16);
   row->addWidget(portLabel);
   row->addWidget(PortCombo);
   row->addWidget(btnTestPrn);
+  row->addStretch(1);
   rows->addLayout(row);
   return panel;
 }
@@ -109,14 +122,18 @@ QWidget* TStornoWindow::BuildReceiptArea() {
   MemoReciept->setLineWrapMode(QPlainTextEdit::NoWrap);
   MemoReciept->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   MemoReciept->setFont(Bold(FixedPitchFont()));
-  RightPanel = new QWidget(Splitter1);
-  RightPanel->setObjectName("RightPanel");
+  MemoReciept->setAccessibleName(QStringLiteral("Съдържание на касова бележка"));
+  Preview = new TPreviewPane(Splitter1);
   Splitter1->addWidget(MemoReciept);
-  Splitter1->addWidget(RightPanel);
-  // The receipt pane keeps its width when the window grows; the empty panel takes the rest.
+  Splitter1->addWidget(Preview);
+  // The receipt is text of a fixed width: its pane starts as wide as a receipt line and keeps the
+  // width the operator gives it, while the preview takes what the window gains or loses.
   Splitter1->setStretchFactor(0, 0);
   Splitter1->setStretchFactor(1, 1);
-  Splitter1->setSizes({460, 220});
+  const int receiptWidth =
+      QFontMetrics(MemoReciept->font()).horizontalAdvance(QString(kReceiptColumns, 'W')) +
+      MemoReciept->verticalScrollBar()->sizeHint().width() + 2 * MemoReciept->frameWidth() + 12;
+  Splitter1->setSizes({receiptWidth, 420});
   return Splitter1;
 }
 
@@ -126,9 +143,11 @@ QWidget* TStornoWindow::BuildButtonRow() {
   row->setContentsMargins(0, 0, 0, 0);
   OKbtn = new QPushButton(QStringLiteral("&Сторниране"), panel);
   OKbtn->setObjectName("OKbtn");
+  OKbtn->setAccessibleName(QStringLiteral("Сторниране"));
   OKbtn->setEnabled(false);
   Cancelbtn = new QPushButton(QStringLiteral("&Затвори"), panel);
   Cancelbtn->setObjectName("Cancelbtn");
+  Cancelbtn->setAccessibleName(QStringLiteral("Затвори"));
   row->addStretch(1);
   row->addWidget(OKbtn);
   row->addWidget(Cancelbtn);
@@ -136,10 +155,26 @@ QWidget* TStornoWindow::BuildButtonRow() {
 }
 
 void TStornoWindow::BuildMenu() {
-  QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
   file->setObjectName("FileMenu");
+  HistoryItem = file->addAction(QStringLiteral("&История на сторнирането"));
+  HistoryItem->setObjectName("HistoryItem");
+  HistoryItem->setShortcut(QKeySequence(Qt::Key_F9));
+  HistoryItem->setShortcutContext(Qt::WindowShortcut);
+  file->addSeparator();
   CloseItem = file->addAction(QStringLiteral("Затвори"));
   CloseItem->setObjectName("CloseItem");
+}
+
+void TStornoWindow::BuildShortcuts() {
+  GoToNumber = new QAction(QStringLiteral("Номер на касова бележка"), this);
+  GoToNumber->setObjectName("GoToNumber");
+  GoToNumber->setShortcuts({QKeySequence(Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::Key_L)});
+  GoToNumber->setShortcutContext(Qt::WindowShortcut);
+  addAction(GoToNumber);
+  connect(GoToNumber, &QAction::triggered, eRecieptNo, [this] {
+    if (eRecieptNo->isEnabled()) eRecieptNo->TakeFocus();
+  });
 }
 
 void TStornoWindow::BuildStatusBar() {
@@ -161,6 +196,7 @@ void TStornoWindow::BuildStatusBar() {
 void TStornoWindow::SetInputEnabled(bool enabled) {
   central_->setEnabled(enabled);
   menuBar()->setEnabled(enabled);
+  HistoryItem->setEnabled(enabled);
 }
 
 bool TStornoWindow::InputEnabled() const {

@@ -3,6 +3,8 @@
 #include <QMainWindow>
 #include <functional>
 
+#include "app/qt/RecieptNoEdit.h"
+
 class QAction;
 class QComboBox;
 class QLabel;
@@ -10,24 +12,27 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
+class TPreviewPane;
 
 // The main window's widgets: every control with its caption, kind and state at start. It holds
-// no behaviour; the view wires the controls to TMainForm.
+// no behaviour of the workstation; the view wires the controls to TMainForm.
 class TStornoWindow : public QMainWindow {
  public:
   explicit TStornoWindow(QWidget* parent = nullptr);
 
-  QLineEdit* eRecieptNo = nullptr;
+  TRecieptNoEdit* eRecieptNo = nullptr;
   QPushButton* btnSearch = nullptr;
   QComboBox* PortCombo = nullptr;
   QPushButton* btnTestPrn = nullptr;
   QPlainTextEdit* MemoReciept = nullptr;
   QSplitter* Splitter1 = nullptr;
-  QWidget* RightPanel = nullptr;
+  TPreviewPane* Preview = nullptr;  // the right-hand pane
   QPushButton* OKbtn = nullptr;
   QPushButton* Cancelbtn = nullptr;
-  QAction* CloseItem = nullptr;  // menu "File", item "Затвори"
-  QLabel* StatusPanels[3] = {};  // sBar, panels 1 to 3
+  QAction* HistoryItem = nullptr;  // menu "&Файл", the register's list (F9)
+  QAction* CloseItem = nullptr;    // menu "&Файл", item "Затвори"
+  QAction* GoToNumber = nullptr;   // F2 and Ctrl+L: the focus to the receipt number
+  QLabel* StatusPanels[3] = {};    // sBar, panels 1 to 3
 
   // Whether the operator can use the window (off while an action runs).
   void SetInputEnabled(bool enabled);
@@ -47,6 +52,7 @@ class TStornoWindow : public QMainWindow {
   QWidget* BuildReceiptArea();
   QWidget* BuildButtonRow();
   void BuildMenu();
+  void BuildShortcuts();
   void BuildStatusBar();
 
   QWidget* central_ = nullptr;

@@ -15,8 +15,12 @@
 #include "app/MainUnit.h"
 #include "app/qt/ChoiceDialog.h"
 #include "app/qt/GuiThread.h"
+#include "app/qt/HistoryDialog.h"
 #include "app/qt/MainWindow.h"
+#include "app/qt/PreviewPane.h"
 #include "app/qt/QtText.h"
+#include "app/qt/RecieptNoEdit.h"
+#include "app/qt/Translations.h"
 #include "app/qt/WindowStateQt.h"
 
 TQtMainView::TQtMainView() : window_(std::make_unique<TStornoWindow>()), wait_(window_.get()) {
@@ -52,6 +56,7 @@ void TQtMainView::WireControls() {
   });
   QObject::connect(w.Cancelbtn, &QPushButton::clicked, [this] { window_->close(); });
   QObject::connect(w.CloseItem, &QAction::triggered, [this] { window_->close(); });
+  QObject::connect(w.HistoryItem, &QAction::triggered, action(&TMainForm::btnHistoryClick));
   // Only the operator's choice counts as a change; filling the list does not.
   QObject::connect(w.PortCombo, &QComboBox::activated, [this](int) {
     if (form_ && !runner_.Busy()) form_->PortComboChange();
@@ -100,10 +105,11 @@ bool TQtMainView::RunAction(std::function<void()> action) {
 
 void TQtMainView::ActionEnded(const std::string& failure) {
   window_->SetInputEnabled(true);
-  if (focusAfterAction_ && focusAfterAction_->isEnabled()) {
+  if (focusAfterAction_ && focusAfterAction_->isEnabled() &&
+      focusAfterAction_ != window_->eRecieptNo) {
     focusAfterAction_->setFocus();
   } else {
-    window_->eRecieptNo->setFocus();
+    window_->eRecieptNo->TakeFocus();
   }
   if (!failure.empty()) {
     wait_.HideWait();
@@ -116,11 +122,22 @@ std::string TQtMainView::RecieptNoText() {
   return RunOnGuiThread(window_.get(), [this] { return ToCp(window_->eRecieptNo->text()); });
 }
 
+void TQtMainView::SetRecieptNoText(const std::string& text) {
+  RunOnGuiThread(window_.get(), [&] { window_->eRecieptNo->setText(FromCp(text)); });
+}
+
 void TQtMainView::FocusRecieptNo() {
   RunOnGuiThread(window_.get(), [this] {
     // While an action runs the field is disabled; it takes the focus when the window opens again.
     focusAfterAction_ = window_->eRecieptNo;
-    if (window_->InputEnabled()) window_->eRecieptNo->setFocus();
+    if (window_->InputEnabled()) window_->eRecieptNo->TakeFocus();
+  });
+}
+
+void TQtMainView::SetPreview(const TRefundPreview& preview) {
+  RunOnGuiThread(window_.get(), [&] {
+    window_->Preview->Show(preview);
+    payBack_ = preview.RefundAllowed ? FromCp(preview.PayBack) : QString();
   });
 }
 
@@ -172,22 +189,36 @@ void TQtMainView::ShowInfo(const std::string& text) {
   });
 }
 
-TModalResult TQtMainView::ConfirmYesNo(const std::string& text) {
+TModalResult TQtMainView::AskYesNo(const std::string& text, TMsgDlgBtn defaultButton) {
   return RunOnGuiThread(window_.get(), [&] {
+    TChoiceOptions options;
+    options.DefaultButton = defaultButton;
     const int result =
         ::MessageDlgWithCaptions(window_.get(), MessageText(text), TMsgDlgType::mtConfirmation,
-                                 {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, {});
+                                 {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, {}, options);
     return result == mrYes ? mrYes : result == mrNo ? mrNo : mrCancel;
   });
+}
+
+TModalResult TQtMainView::ConfirmYesNo(const std::string& text) {
+  return AskYesNo(text, TMsgDlgBtn::mbYes);
+}
+
+TModalResult TQtMainView::ConfirmYesNoDefaultNo(const std::string& text) {
+  return AskYesNo(text, TMsgDlgBtn::mbNo);
 }
 
 bool TQtMainView::InputQuery(const std::string& caption, const std::string& prompt,
                              std::string& value) {
   return RunOnGuiThread(window_.get(), [&] {
-    bool ok = false;
-    const QString text = QInputDialog::getText(window_.get(), FromCp(caption), MessageText(prompt),
-                                               QLineEdit::Normal, FromCp(value), &ok);
-    if (ok) value = ToCp(text);
+    QInputDialog dialog(window_.get());
+    dialog.setWindowTitle(FromCp(caption));
+    dialog.setLabelText(MessageText(prompt));
+    dialog.setTextValue(FromCp(value));
+    dialog.setOkButtonText(StandardButtonCaption(TMsgDlgBtn::mbOK));
+    dialog.setCancelButtonText(StandardButtonCaption(TMsgDlgBtn::mbCancel));
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    if (ok) value = ToCp(dialog.textValue());
     return ok;
   });
 }
@@ -198,8 +229,16 @@ int TQtMainView::MessageDlgWithCaptions(const std::string& message, TMsgDlgType 
   return RunOnGuiThread(window_.get(), [&] {
     QStringList list;
     for (const std::string& caption : captions) list << FromCp(caption);
-    return ::MessageDlgWithCaptions(window_.get(), MessageText(message), type, buttons, list);
+    // The choice a refund asks for (its reason) is made knowing what it pays back.
+    TChoiceOptions options;
+    options.Detail = payBack_;
+    return ::MessageDlgWithCaptions(window_.get(), MessageText(message), type, buttons, list,
+                                    options);
   });
+}
+
+int TQtMainView::ShowRefundHistory(const THistoryList& list) {
+  return RunOnGuiThread(window_.get(), [&] { return ShowHistoryDialog(window_.get(), list); });
 }
 
 void TQtMainView::ShowWait(const std::string& text) {

@@ -37,9 +37,12 @@ class TQtMainView : public TMainView {
   bool RunAction(std::function<void()> action);
 
   std::string RecieptNoText() override;
+  void SetRecieptNoText(const std::string& text) override;
   void FocusRecieptNo() override;
   void SetMemoReciept(const std::string& text) override;
-  void SetPlanText(const std::string&) override {}  // the window does not show the plan yet
+  // The window shows the preview instead (the plan text is the command line's).
+  void SetPlanText(const std::string&) override {}
+  void SetPreview(const TRefundPreview& preview) override;
   void SetRefundEnabled(bool enabled) override;
   void SetPortItems(const std::vector<std::string>& items) override;
   void SetPortIndex(int index) override;
@@ -48,17 +51,20 @@ class TQtMainView : public TMainView {
   void ShowError(const std::string& text) override;
   void ShowInfo(const std::string& text) override;
   TModalResult ConfirmYesNo(const std::string& text) override;
+  TModalResult ConfirmYesNoDefaultNo(const std::string& text) override;
   bool InputQuery(const std::string& caption, const std::string& prompt,
                   std::string& value) override;
   int MessageDlgWithCaptions(const std::string& message, TMsgDlgType type,
                              const std::vector<TMsgDlgBtn>& buttons,
                              const std::vector<std::string>& captions) override;
+  int ShowRefundHistory(const THistoryList& list) override;
   void ShowWait(const std::string& text) override;
   void HideWait() override;
   void AttachWindowState(const std::string& iniPath) override;
 
  private:
   void WireControls();
+  TModalResult AskYesNo(const std::string& text, TMsgDlgBtn defaultButton);
   void FirstShow();
   bool CloseQuery();
   void ActionEnded(const std::string& failure);
@@ -71,4 +77,5 @@ class TQtMainView : public TMainView {
   std::string iniPath_;
   std::optional<TWindowState> stateAtClose_;
   QPointer<QWidget> focusAfterAction_;
+  QString payBack_;  // what the refund of the receipt held pays back, for the reason dialog
 };

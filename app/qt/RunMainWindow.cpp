@@ -9,6 +9,7 @@
 #include "app/qt/FirstPaintProbe.h"
 #include "app/qt/MainWindow.h"
 #include "app/qt/QtMainView.h"
+#include "app/qt/Translations.h"
 #include "serial/MyCPort.h"
 
 namespace {
@@ -33,7 +34,12 @@ class TSerialDispatchHook {
 }  // namespace
 
 int RunMainWindow(int argc, char** argv, const TStartOptions& options) {
+  // The window follows the screen's scale factor as the desktop reports it, fractions included
+  // (125 %, 150 %), instead of rounding it to a whole number.
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+      Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   QApplication app(argc, argv);
+  InstallBulgarianTranslations(app);
   // The application's name, not its display name: Qt would append a display name to every
   // window title.
   QApplication::setApplicationName(QStringLiteral("Сторниране на касова бележка"));

@@ -10,6 +10,7 @@
 
 #include "app/qt/MainWindow.h"
 #include "app/qt/QtText.h"
+#include "app/qt/RecieptNoEdit.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/SearchInput.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -112,7 +113,11 @@ bool WriteWindowState(const std::string& iniPath, const TWindowState& state) {
     ok = Write(iniPath, "Splitter1_Left", std::to_string(*state.Splitter1_Left)) && ok;
   if (state.MemoReciept_Width)
     ok = Write(iniPath, "MemoReciept_Width", std::to_string(*state.MemoReciept_Width)) && ok;
-  if (state.eRecieptNo_Text)
-    ok = Write(iniPath, "eRecieptNo_Text", OneTrimmedLine(*state.eRecieptNo_Text)) && ok;
+  // Only a number the search would take is worth offering at the next start; anything else
+  // leaves the last good one in place.
+  if (state.eRecieptNo_Text) {
+    const std::string number = OneTrimmedLine(*state.eRecieptNo_Text);
+    if (RecieptNumberOf(number) > 0) ok = Write(iniPath, "eRecieptNo_Text", number) && ok;
+  }
   return ok;
 }

@@ -45,5 +45,6 @@ inline constexpr const char* kWindowStateSection = "OTHER";
 TWindowState ReadWindowState(const std::string& iniPath);
 
 // Writes every field that holds a value; the receipt-number text is stored trimmed and on one
-// line. Returns false when the file could not be written.
+// line, and only when it then is a valid receipt number. Returns false when the file could not be
+// written.
 bool WriteWindowState(const std::string& iniPath, const TWindowState& state);

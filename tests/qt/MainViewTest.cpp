@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,9 @@
 #include "app/DemoDevice.h"
 #include "app/MainUnit.h"
 #include "app/UConstUnit.h"
+#include "app/qt/HistoryDialog.h"
 #include "app/qt/MainWindow.h"
+#include "app/qt/PreviewPane.h"
 #include "app/qt/QtMainView.h"
 #include "devsim/SimDevice.h"
 #include "platform/IniFile.h"
@@ -69,13 +72,32 @@ class MainViewTest : public ::testing::Test {
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(Window().eRecieptNo, &enter);
   }
-  // Answers the next modal box with `key` and keeps its text.
-  void AnswerNextBox(int key, QString* text = nullptr) {
-    WhenModal([key, text](QWidget* box) {
+  // Answers the next modal box with `key` (and its text) and keeps what the box said.
+  void AnswerNextBox(int key, QString* text = nullptr, QString* title = nullptr,
+                     QStringList* buttons = nullptr, const QString& keyText = {}) {
+    WhenModal([=](QWidget* box) {
       if (text) *text = box->findChild<QLabel*>("Message")->text();
-      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-      QApplication::sendEvent(box, &press);
+      if (title) *title = box->windowTitle();
+      if (buttons)
+        for (QPushButton* b : box->findChildren<QPushButton*>()) *buttons << b->text();
+      QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, keyText);
+      QApplication::sendEvent(focus, &press);
     });
+  }
+  // The preview as the operator reads it: its visible texts, the table's rows cell by cell.
+  QStringList PreviewTexts() {
+    TPreviewPane& p = *Window().Preview;
+    QStringList texts;
+    for (QLabel* label : {p.Title, p.Refusal, p.Notice, p.Customer, p.Total, p.Leva, p.PayBack})
+      if (!label->isHidden()) texts << label->text();
+    for (int r = 0; r < p.Lines->rowCount(); ++r) {
+      QStringList cells;
+      for (int c = 0; c < p.Lines->columnCount(); ++c)
+        if (!p.Lines->isColumnHidden(c)) cells << p.Lines->item(r, c)->text();
+      texts << cells.join(" | ");
+    }
+    return texts;
   }
 
   std::filesystem::path dir_;
@@ -140,10 +162,13 @@ TEST_F(MainViewTest, PrinterTestShowsTheIdentity) {
 TEST_F(MainViewTest, CloseAsksAndOnlyNoKeepsTheWindowThenStoresItsState) {
   Open(demo_->PortName());
   Window().eRecieptNo->setText(" 1001 ");
-  QString question;
-  AnswerNextBox(Qt::Key_Escape, &question);  // Escape answers No
+  QString question, title;
+  QStringList buttons;
+  AnswerNextBox(Qt::Key_Escape, &question, &title, &buttons);  // Escape answers No
   Window().Cancelbtn->click();
   EXPECT_EQ(question, "Потвърдете за затваряне на програмата");
+  EXPECT_EQ(title, "Потвърждение");
+  EXPECT_EQ(buttons, QStringList({"&Да", "&Не"}));
   EXPECT_TRUE(Window().isVisible());
 
   AnswerNextBox(Qt::Key_Return);  // Yes
@@ -192,6 +217,105 @@ TEST_F(MainViewTest, WaitBarMovesAndTheWindowStaysOpenWhileASearchWaitsOnASilent
 
   AnswerNextBox(Qt::Key_Return);  // Yes: once the action is over, the window closes
   EXPECT_TRUE(Window().close());
+}
+
+TEST_F(MainViewTest, ThePreviewOfTheDemoReceipts) {
+  Open(demo_->PortName());
+  const struct {
+    const char* number;
+    bool refundable;
+    QStringList texts;
+  } cases[] = {
+      {"1001",
+       true,
+       {"Сторно бележка към касова бележка No 1001", "Обща сума: 4.90 EUR",
+        "За връщане в брой: 4.90 EUR", "Хляб бял 500 г | 2.000 x 1.25 | 2.50 Б",
+        "Мляко прясно 3% 1 л | 1.000 x 2.40 | 2.40 Б"}},
+      {"1004",
+       true,
+       {"Сторно бележка към касова бележка No 1004", "Обща сума: 4.54 EUR",
+        "Бележката е в лева: 8.90 лв, курс 1.95583 лв = 1 EUR", "За връщане в брой: 4.54 EUR",
+        "Банички | 3.000 x 0.66 | 1.98 Б | 3.90 лв",
+        "Айран 500 мл | 1.000 x 2.56 | 2.56 Б | 5.00 лв"}},
+      {"1006",
+       true,
+       {"Сторно бележка към касова бележка No 1006", "Обща сума: 6.12 EUR",
+        "За връщане в брой: 6.12 EUR", "Шоколад млечен 100 г | 2.000 x 2.50 | 5.00 Б",
+        "Отстъпка | -10.00% | -0.50", "Бисквити | 1.000 x 3.00 | 3.00 Б",
+        "Отстъпка върху междинната сума | -5.00% | -0.38",
+        "Отстъпка върху междинната сума |  | -1.00"}},
+      {"1009",
+       true,
+       {"Кредитно известие към фактура No 123", "Получател: Демо Търговия ЕООД ЕИК 201234567",
+        "Обща сума: 120.00 EUR", "За връщане в брой: 120.00 EUR",
+        "Принтер лазерен | 1.000 x 120.00 | 120.00 Б"}},
+      {"1010",
+       false,
+       {"Сторно бележка към касова бележка No 1010",
+        "Не може да бъде сторнирана анулирана касова бележка."}},
+  };
+  for (const auto& c : cases) {
+    TypeAndEnter(c.number);
+    ASSERT_TRUE(ActionEnds());
+    EXPECT_EQ(PreviewTexts(), c.texts) << c.number;
+    EXPECT_EQ(Window().OKbtn->isEnabled(), c.refundable) << c.number;
+    // The number is selected after the search, so the next one typed replaces it.
+    EXPECT_EQ(Window().focusWidget(), Window().eRecieptNo) << c.number;
+    EXPECT_EQ(Window().eRecieptNo->selectedText(), c.number) << c.number;
+  }
+}
+
+TEST_F(MainViewTest, ARefundedReceiptSearchedAgainShowsTheRefundAndTheHistoryListsIt) {
+  Open(demo_->PortName());
+  TypeAndEnter("1001");
+  ASSERT_TRUE(ActionEnds());
+  // The reason dialog shows what is paid back; "В" chooses "Връщане".
+  QString amount;
+  WhenModal([&](QWidget* box) {
+    if (auto* detail = box->findChild<QLabel*>("Detail")) amount = detail->text();
+    QKeyEvent press(QEvent::KeyPress, 0x0412, Qt::NoModifier, "в");
+    QApplication::sendEvent(box->focusWidget(), &press);
+    AnswerNextBox(Qt::Key_Return);  // the success box
+  });
+  Window().OKbtn->click();
+  ASSERT_TRUE(ActionEnds());
+  EXPECT_EQ(amount, "За връщане в брой: 4.90 EUR");
+  EXPECT_FALSE(Window().OKbtn->isEnabled());
+  EXPECT_TRUE(PreviewTexts().isEmpty());  // the refunded receipt is no longer held
+
+  TypeAndEnter("1001");
+  ASSERT_TRUE(ActionEnds());
+  const QString notice = Window().Preview->Notice->text();
+  EXPECT_TRUE(notice.startsWith("Касовата бележка вече е сторнирана\nДата: "))
+      << notice.toStdString();
+  EXPECT_TRUE(notice.contains("\nСторно бележка No: ")) << notice.toStdString();
+  EXPECT_TRUE(Window().OKbtn->isEnabled());  // a repeat is asked about, not refused
+
+  // F9: the register's list; Enter on its row searches that receipt again.
+  int rows = -1;
+  WhenModal([&](QWidget* box) {
+    auto* history = dynamic_cast<THistoryDialog*>(box);
+    ASSERT_NE(history, nullptr);
+    rows = history->Table->rowCount();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(history->Table, &enter);
+  });
+  Window().eRecieptNo->setText("1006");
+  Window().HistoryItem->trigger();
+  ASSERT_TRUE(ActionEnds());
+  EXPECT_EQ(rows, 1);
+  EXPECT_EQ(Window().eRecieptNo->text(), "1001");
+  EXPECT_TRUE(Window().MemoReciept->toPlainText().contains("1001"));
+}
+
+TEST_F(MainViewTest, AReceiptTheJournalDoesNotHaveIsSaidSo) {
+  Open(demo_->PortName());
+  QString error;
+  AnswerNextBox(Qt::Key_Return, &error);
+  TypeAndEnter("999999");
+  ASSERT_TRUE(ActionEnds());
+  EXPECT_EQ(error, "Грешка\nКасова бележка 999999 не е намерена в електронната контролна лента");
+  EXPECT_EQ(Window().eRecieptNo->selectedText(), "999999");
 }
 
 }  // namespace

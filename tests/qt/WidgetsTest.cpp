@@ -10,12 +10,16 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <filesystem>
 #include <limits>
 
 #include "QtTestSupport.h"
 #include "app/qt/ChoiceDialog.h"
+#include "app/qt/HistoryDialog.h"
 #include "app/qt/MainWindow.h"
+#include "app/qt/PreviewPane.h"
+#include "app/qt/Translations.h"
 #include "app/qt/WaitUnit.h"
 #include "app/qt/WindowStateQt.h"
 
@@ -45,7 +49,11 @@ TEST_F(Widgets, MainWindowControlsAndTheirStateAtStart) {
 
   EXPECT_EQ(w.btnSearch->text(), "Търси");
   EXPECT_EQ(w.btnTestPrn->text(), "Тест");
-  EXPECT_TRUE(w.btnSearch->isFlat() && w.btnTestPrn->isFlat());
+  // They look like buttons and take the focus like them.
+  for (QPushButton* button : {w.btnSearch, w.btnTestPrn}) {
+    EXPECT_FALSE(button->isFlat());
+    EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus);
+  }
   EXPECT_EQ(w.OKbtn->text(), "&Сторниране");
   EXPECT_EQ(w.Cancelbtn->text(), "&Затвори");
   EXPECT_FALSE(w.OKbtn->isEnabled());
@@ -62,13 +70,16 @@ TEST_F(Widgets, MainWindowControlsAndTheirStateAtStart) {
   EXPECT_TRUE(QFontInfo(w.MemoReciept->font()).fixedPitch());
   ASSERT_EQ(w.Splitter1->count(), 2);
   EXPECT_EQ(w.Splitter1->widget(0), w.MemoReciept);
-  EXPECT_TRUE(w.Splitter1->widget(1)->children().isEmpty());
+  EXPECT_EQ(w.Splitter1->widget(1), static_cast<QWidget*>(w.Preview));
 
   const QList<QAction*> menus = w.menuBar()->actions();
   ASSERT_EQ(menus.size(), 1);
-  EXPECT_EQ(menus[0]->text(), "File");
-  ASSERT_EQ(menus[0]->menu()->actions().size(), 1);
-  EXPECT_EQ(menus[0]->menu()->actions()[0], w.CloseItem);
+  EXPECT_EQ(menus[0]->text(), "&Файл");
+  const QList<QAction*> items = menus[0]->menu()->actions();
+  ASSERT_EQ(items.size(), 3);  // the history, a separator, the close
+  EXPECT_EQ(items[0], w.HistoryItem);
+  EXPECT_EQ(w.HistoryItem->shortcut(), QKeySequence(Qt::Key_F9));
+  EXPECT_EQ(items[2], w.CloseItem);
   EXPECT_EQ(w.CloseItem->text(), "Затвори");
 
   const int widths[] = {180, 170, 140};
@@ -260,7 +271,7 @@ TEST_F(Widgets, ReasonButtonsAreCaptionedInOrderAndSizedToTheLongestCaption) {
   TChoiceDialog dialog(nullptr, "Касова бележка No: \"12\"\nИзберете основание за сторниране?",
                        TMsgDlgType::mtConfirmation, kReasonButtons);
   ArrangeDialogButtons(dialog, dialog.Buttons(), kReasons);
-  EXPECT_EQ(dialog.windowTitle(), "Confirm");
+  EXPECT_EQ(dialog.windowTitle(), "Потвърждение");
   EXPECT_FALSE(dialog.findChild<QLabel*>("Image")->pixmap().isNull());
   EXPECT_EQ(dialog.DefaultButton(), dialog.Buttons()[2]);
 
@@ -285,6 +296,256 @@ TEST_F(Widgets, ReasonButtonsAreCaptionedInOrderAndSizedToTheLongestCaption) {
     const int rightRoom = dialog.width() - buttons[3]->geometry().right() - 1;
     EXPECT_LE(std::abs(buttons[0]->x() - rightRoom), 8);
   }
+}
+
+// ---- the keyboard in the dialogs ----
+
+void SendKey(QWidget* to, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+             const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QApplication::sendEvent(to, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QApplication::sendEvent(to, &release);
+}
+
+// A key as the operator's keyboard delivers it: to the widget with the focus in the dialog.
+void Key(QWidget* dialog, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+         const QString& text = {}) {
+  QWidget* focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+  SendKey(focus, key, modifiers, text);
+}
+
+void Letter(QWidget* dialog, const QString& letter, Qt::KeyboardModifiers modifiers = {}) {
+  Key(dialog, letter.toUpper().at(0).unicode(), modifiers, letter);
+}
+
+TEST_F(Widgets, ReasonDialogEnterPressesTheFocusedButtonAndLettersPressTheirs) {
+  struct Case {
+    const char* what;
+    std::function<void(QWidget*)> keys;
+    int expected;
+  };
+  const auto tab = [](QWidget* d) { Key(d, Qt::Key_Tab); };
+  const auto backtab = [](QWidget* d) { Key(d, Qt::Key_Backtab, Qt::ShiftModifier); };
+  const auto enter = [](QWidget* d) { Key(d, Qt::Key_Return); };
+  const Case cases[] = {
+      {"Enter at the first focus", enter, mrOk},
+      {"Tab, Enter", [&](QWidget* d) { tab(d), enter(d); }, mrCancel},
+      {"Shift+Tab, Enter", [&](QWidget* d) { backtab(d), enter(d); }, mrNo},
+      {"Shift+Tab twice, Enter", [&](QWidget* d) { backtab(d), backtab(d), enter(d); }, mrYes},
+      {"keypad Enter", [](QWidget* d) { Key(d, Qt::Key_Enter, Qt::KeypadModifier); }, mrOk},
+      {"О", [](QWidget* d) { Letter(d, "о"); }, mrYes},
+      {"В", [](QWidget* d) { Letter(d, "в"); }, mrNo},
+      {"П", [](QWidget* d) { Letter(d, "П", Qt::ShiftModifier); }, mrOk},
+      {"Alt+В", [](QWidget* d) { Letter(d, "в", Qt::AltModifier); }, mrNo},
+      {"О with the focus on Отказ", [&](QWidget* d) { tab(d), Letter(d, "о"); }, mrYes},
+      {"Escape with the focus on Връщане", [&](QWidget* d) { backtab(d), Key(d, Qt::Key_Escape); },
+       mrCancel},
+  };
+  for (const Case& c : cases) {
+    QStringList shown;
+    QWidget* firstFocus = nullptr;
+    QPushButton* third = nullptr;
+    WhenModal([&](QWidget* d) {
+      for (QPushButton* b : dynamic_cast<TChoiceDialog*>(d)->Buttons()) shown << b->text();
+      third = dynamic_cast<TChoiceDialog*>(d)->Buttons()[2];
+      firstFocus = d->focusWidget();
+      c.keys(d);
+    });
+    EXPECT_EQ(MessageDlgWithCaptions(nullptr, "Изберете", TMsgDlgType::mtConfirmation,
+                                     kReasonButtons, kReasons),
+              c.expected)
+        << c.what;
+    EXPECT_EQ(firstFocus, third) << c.what;  // "Промяна дан.осн."
+    // The shortcut letters are shown underlined; "Отказ" has none, О being taken.
+    EXPECT_EQ(shown, QStringList({"&Опер.грешка", "&Връщане", "&Промяна дан.осн.", "Отказ"}))
+        << c.what;
+  }
+}
+
+TEST_F(Widgets, AQuestionWithNoAsItsDefaultAnswersNoOnEnter) {
+  const std::vector<TMsgDlgBtn> yesNo = {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo};
+  TChoiceOptions options;
+  options.DefaultButton = TMsgDlgBtn::mbNo;
+  QString focused;
+  WhenModal([&](QWidget* d) {
+    if (auto* button = qobject_cast<QPushButton*>(d->focusWidget())) focused = button->text();
+    Key(d, Qt::Key_Return);
+  });
+  EXPECT_EQ(MessageDlgWithCaptions(nullptr, "?", TMsgDlgType::mtConfirmation, yesNo, {}, options),
+            mrNo);
+  EXPECT_EQ(focused, "&Не");
+  WhenModal([](QWidget* d) { Letter(d, "д"); });  // the letter still answers Yes
+  EXPECT_EQ(MessageDlgWithCaptions(nullptr, "?", TMsgDlgType::mtConfirmation, yesNo, {}, options),
+            mrYes);
+}
+
+TEST_F(Widgets, MessageBoxesSpeakBulgarianWithOrWithoutQtsTranslations) {
+  const QStringList captions = {"&Да", "&Не", "Добре", "Отказ"};
+  const auto check = [&](const char* when) {
+    TChoiceDialog dialog(nullptr, "?", TMsgDlgType::mtConfirmation, kReasonButtons);
+    QStringList shown;
+    for (QPushButton* b : dialog.Buttons()) shown << b->text();
+    EXPECT_EQ(shown, captions) << when;
+  };
+  check("the program's own captions");
+  if (InstallBulgarianTranslations(TestApp())) {
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Да");
+    check("Qt's translations");
+  }
+  const std::pair<TMsgDlgType, const char*> titles[] = {
+      {TMsgDlgType::mtError, "Грешка"},
+      {TMsgDlgType::mtConfirmation, "Потвърждение"},
+      {TMsgDlgType::mtInformation, "Информация"},
+      {TMsgDlgType::mtWarning, "Внимание"},
+  };
+  for (const auto& [type, title] : titles) {
+    TChoiceDialog dialog(nullptr, "?", type, {TMsgDlgBtn::mbOK});
+    EXPECT_EQ(dialog.windowTitle(), QString(title));
+  }
+}
+
+TEST_F(Widgets, TheReasonDialogShowsTheAmountPaidBack) {
+  TChoiceOptions options;
+  options.Detail = "За връщане в брой: 4.90 EUR";
+  TChoiceDialog dialog(nullptr, "Изберете основание за сторниране?", TMsgDlgType::mtConfirmation,
+                       kReasonButtons, options);
+  auto* detail = dialog.findChild<QLabel*>("Detail");
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(detail->text(), options.Detail);
+  EXPECT_TRUE(detail->font().bold());
+  const QRect message = dialog.findChild<QLabel*>("Message")->geometry();
+  EXPECT_GT(detail->y(), message.bottom());  // under the question, above the buttons
+  EXPECT_LT(detail->geometry().bottom(), dialog.Buttons()[0]->y());
+  EXPECT_TRUE(dialog.accessibleDescription().contains(options.Detail));
+}
+
+// ---- the receipt-number field ----
+
+TEST_F(Widgets, TheNumberFieldIsSelectedWhenItTakesTheFocusAndF2OrCtrlLBringIt) {
+  TStornoWindow w;
+  w.show();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(SpinUntil([&] { return w.isActiveWindow(); }, 2000));
+  w.eRecieptNo->setText("1006");
+  const std::pair<QKeySequence, const char*> keys[] = {
+      {QKeySequence(Qt::Key_F2), "F2"}, {QKeySequence(Qt::CTRL | Qt::Key_L), "Ctrl+L"}};
+  for (const auto& [sequence, name] : keys) {
+    w.btnTestPrn->setFocus();
+    ASSERT_TRUE(SpinUntil([&] { return w.btnTestPrn->hasFocus(); }, 2000)) << name;
+    const QKeyCombination combination = sequence[0];
+    SendKey(w.btnTestPrn, combination.key(), combination.keyboardModifiers());
+    EXPECT_TRUE(w.eRecieptNo->hasFocus()) << name;
+    EXPECT_EQ(w.eRecieptNo->selectedText(), "1006") << name;
+  }
+  // Typing replaces the number instead of joining it.
+  for (const char* digit : {"1", "0", "0", "4"})
+    SendKey(w.eRecieptNo, digit[0], Qt::NoModifier, digit);
+  EXPECT_EQ(w.eRecieptNo->text(), "1004");
+  // Tab into it selects it too.
+  w.btnSearch->setFocus();
+  w.eRecieptNo->deselect();
+  w.eRecieptNo->setFocus(Qt::BacktabFocusReason);
+  EXPECT_EQ(w.eRecieptNo->selectedText(), "1004");
+}
+
+TEST_F(Widgets, TheNumberFieldHoldsTenDigitsAndDoesNotGrowWithTheWindow) {
+  TStornoWindow w;
+  w.resize(800, 500);
+  w.show();
+  SpinUntil([&] { return w.eRecieptNo->width() > 0; }, 2000);
+  const int digits = w.eRecieptNo->fontMetrics().horizontalAdvance("0000000000");
+  EXPECT_GT(w.eRecieptNo->width(), digits);
+  const int narrow = w.eRecieptNo->width();
+  const int paneBefore = w.MemoReciept->width();
+  w.resize(1400, 600);
+  ASSERT_TRUE(SpinUntil([&] { return w.Preview->width() > 600; }, 2000));
+  EXPECT_EQ(w.eRecieptNo->width(), narrow);
+  EXPECT_EQ(w.MemoReciept->width(), paneBefore);  // the preview takes what the window gained
+}
+
+// ---- the preview pane and the history list ----
+
+TEST_F(Widgets, ThePreviewShowsWhatItIsGivenAndNothingElse) {
+  TPreviewPane pane(nullptr);
+  TRefundPreview preview;
+  preview.Title = "\xD1";  // "С" in cp1251
+  preview.Lines = {{"A", "1.000 x 2.56", "2.56 \xC1", "5.00 \xEB\xE2"}};
+  preview.PayBack = "X";
+  pane.Show(preview);
+  EXPECT_FALSE(pane.Title->isHidden());
+  EXPECT_EQ(pane.Title->text(), "С");
+  EXPECT_EQ(pane.Title->accessibleDescription(), "С");
+  ASSERT_EQ(pane.Lines->rowCount(), 1);
+  EXPECT_EQ(pane.Lines->item(0, 2)->text(), "2.56 Б");
+  EXPECT_FALSE(pane.Lines->isColumnHidden(3));  // leva figures
+  EXPECT_TRUE(pane.Refusal->isHidden());
+  EXPECT_TRUE(pane.Leva->isHidden());
+  EXPECT_GT(pane.PayBack->font().pointSizeF(), pane.Total->font().pointSizeF());
+
+  pane.Show(TRefundPreview{});
+  for (QWidget* part : std::initializer_list<QWidget*>{pane.Title, pane.Lines, pane.Total,
+                                                       pane.PayBack, pane.Refusal, pane.Notice})
+    EXPECT_TRUE(part->isHidden()) << part->objectName().toStdString();
+}
+
+THistoryList SampleHistory() {
+  THistoryList list;
+  list.Headings = {"D", "No"};
+  list.Empty = "-";
+  list.Rows = {{{"3", "1006"}, 1006}, {{"2", "1004"}, 1004}, {{"1", "1001"}, 1001}};
+  return list;
+}
+
+TEST_F(Widgets, HistoryListSearchesByNumberAndEnterChoosesARow) {
+  struct Case {
+    const char* what;
+    std::function<void(THistoryDialog*)> act;
+    int chosen;
+  };
+  const Case cases[] = {
+      {"Enter on the first row", [](THistoryDialog* d) { SendKey(d->Table, Qt::Key_Return); },
+       1006},
+      {"Down, Enter",
+       [](THistoryDialog* d) {
+         SendKey(d->Table, Qt::Key_Down);
+         SendKey(d->Table, Qt::Key_Return);
+       },
+       1004},
+      {"the number typed, Enter",
+       [](THistoryDialog* d) {
+         d->Filter->setText("1001");
+         EXPECT_EQ(d->Table->isRowHidden(0), true);
+         SendKey(d->Filter, Qt::Key_Return);
+       },
+       1001},
+      {"a number not there, Enter",
+       [](THistoryDialog* d) {
+         d->Filter->setText("77");
+         SendKey(d->Filter, Qt::Key_Return);
+         SendKey(d->Table, Qt::Key_Escape);
+       },
+       0},
+      {"Escape", [](THistoryDialog* d) { SendKey(d->Table, Qt::Key_Escape); }, 0},
+  };
+  for (const Case& c : cases) {
+    WhenModal([&](QWidget* d) { c.act(dynamic_cast<THistoryDialog*>(d)); });
+    EXPECT_EQ(ShowHistoryDialog(nullptr, SampleHistory()), c.chosen) << c.what;
+  }
+}
+
+// The window follows the screen's scale factor (run once more with QT_SCALE_FACTOR set): the
+// sizes in the code are logical, the pixels are the screen's.
+TEST_F(Widgets, WindowFollowsTheScreenScale) {
+  const double scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                           ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                           : 1.0;
+  TStornoWindow w;
+  w.show();
+  EXPECT_DOUBLE_EQ(w.devicePixelRatioF(), scale);
+  EXPECT_EQ(w.StatusPanels[0]->width(), 180);
+  const QPixmap shot = w.grab();
+  EXPECT_EQ(shot.width(), qRound(w.width() * scale));
 }
 
 }  // namespace

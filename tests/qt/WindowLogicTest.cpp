@@ -185,15 +185,21 @@ TEST_F(WindowStateStoreTest, RoundTripKeepsTheOtherKeysOfTheSection) {
   EXPECT_EQ(platform::ReadProfileString(ini_, "OTHER", "NormPos", ""), "10,20,730,540");
 }
 
-TEST_F(WindowStateStoreTest, TextWithLineBreaksCannotAddKeys) {
+TEST_F(WindowStateStoreTest, OnlyAValidReceiptNumberIsStored) {
   platform::WriteProfileString(ini_, "OTHER", "OPENCASHDRW", "1");
   TWindowState state;
-  state.eRecieptNo_Text = "12\r\nOPENCASHDRW=0\n[COMMUNICATION]\nCOMPORT=COM9";
+  state.eRecieptNo_Text = " 1006\r\n";
   ASSERT_TRUE(WriteWindowState(ini_, state));
+  EXPECT_EQ(ReadWindowState(ini_).eRecieptNo_Text, "1006");
+  // Anything else keeps the last good number: no text with line breaks can add keys either.
+  for (const char* text : {"12\r\nOPENCASHDRW=0\n[COMMUNICATION]\nCOMPORT=COM9", "abc", "0",
+                           "10061004x", "99999999999", ""}) {
+    state.eRecieptNo_Text = text;
+    ASSERT_TRUE(WriteWindowState(ini_, state));
+    EXPECT_EQ(ReadWindowState(ini_).eRecieptNo_Text, "1006") << text;
+  }
   EXPECT_EQ(platform::ReadProfileString(ini_, "OTHER", "OPENCASHDRW", ""), "1");
   EXPECT_EQ(platform::ReadProfileString(ini_, "COMMUNICATION", "COMPORT", "none"), "none");
-  EXPECT_EQ(ReadWindowState(ini_).eRecieptNo_Text,
-            "12  OPENCASHDRW=0 [COMMUNICATION] COMPORT=COM9");
 }
 
 TEST_F(WindowStateStoreTest, MissingOrGarbledKeysLeaveFieldsEmpty) {

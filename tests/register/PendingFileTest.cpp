@@ -25,6 +25,7 @@ RefundAttempt EveryByte() {
   a.Reason = '\0';
   a.CreditNoteNo = INT64_MIN;
   a.ArticlesTotalCents = -1;
+  a.Articles = "1:2.000;3:0.001";
   a.OpenAllReceipt = INT32_MIN;
   a.PaymentsSent = 3;
   a.PaymentsComplete = true;

@@ -36,6 +36,7 @@ TYPED_TEST(RegisterRecord, EveryFieldRoundTripsByteForByteAndSurvivesAReopen) {
   a.ReceiptDate = "";
   a.Reason = 'T';
   a.CreditNoteNo = INT64_MAX;
+  a.Articles = "1:2.000;12:0.125";
   a.OsUser = "\xEA\xE0\xF1\xE8\xE5\xF0";
   a.ProgramVersion = "1.6.1.0";
   a.Host = "\x98\xA2";
@@ -134,7 +135,9 @@ TYPED_TEST(RegisterRecord, RefusedChangesLeaveNothingBehind) {
   RefundAttempt noReceipt = SampleAttempt(0);
   RefundAttempt badReason = SampleAttempt(3);
   badReason.Reason = 'X';
-  for (RefundAttempt* bad : {&noReceipt, &badReason}) {
+  RefundAttempt badArticles = SampleAttempt(3);
+  badArticles.Articles = "1:2.000;2:x";  // only digits, '.', ':' and ';'
+  for (RefundAttempt* bad : {&noReceipt, &badReason, &badArticles}) {
     try {
       reg->Begin(*bad);
       ADD_FAILURE() << "recorded";

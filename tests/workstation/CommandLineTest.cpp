@@ -39,6 +39,26 @@ TEST(CommandLine, AcceptsTheCommandsWithTheirOptions) {
   EXPECT_EQ(ParseCommandLine({"history", "1001"}).Line.RecieptNoText, "1001");
 }
 
+TEST(CommandLine, TheItemsOfAPartialRefund) {
+  auto p = ParseCommandLine({"refund", "12", "--items", "1,3:2,4:0.5,5:0.125,07"});
+  ASSERT_TRUE(p.Ok) << p.Error;
+  EXPECT_EQ(p.Line.Items,
+            (std::vector<TRefundItem>{{1, 0}, {3, 2000}, {4, 500}, {5, 125}, {7, 0}}));
+  EXPECT_TRUE(ParseCommandLine({"refund", "12"}).Line.Items.empty());
+
+  for (const std::string list :
+       {"",      ",",     "1,",  ",1",      "1,,2", "0",     "-1",         "+1",
+        "a",     "1:",    "1:0", "1:0.000", "1:2.", "1:.5",  "1:1.2345",   "1:-1",
+        "1:1e3", "1:2:3", "1;2", "1 2",     "1,1",  "1,1:2", "1234567890", "1:1234567890"}) {
+    p = ParseCommandLine({"refund", "12", "--items", list});
+    EXPECT_FALSE(p.Ok) << list;
+    EXPECT_NE(p.Error.find("--items"), std::string::npos) << p.Error;
+  }
+  EXPECT_FALSE(ParseCommandLine({"refund", "12", "--items", "1", "--items", "2"}).Ok);
+  EXPECT_FALSE(ParseCommandLine({"refund", "12", "--items"}).Ok);
+  EXPECT_FALSE(ParseCommandLine({"search", "12", "--items", "1"}).Ok);
+}
+
 TEST(CommandLine, RejectsMisuse) {
   const std::vector<Args> misuse = {
       {"frobnicate"},

@@ -123,6 +123,7 @@ TEST(StornoMain, TheWindowNeedsADisplayAndMisuseIs64) {
 
   EXPECT_EQ(RunMain({"frobnicate"}).status, 64);
   EXPECT_EQ(RunMain({"refund", "5", "--reason", "Z"}).status, 64);
+  EXPECT_EQ(RunMain({"refund", "5", "--items", "1,,2"}).status, 64);
 
   ::setenv("WAYLAND_DISPLAY", "wayland-0", 1);
   run = RunMain({"--port", "COM4"});

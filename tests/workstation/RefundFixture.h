@@ -44,7 +44,9 @@ class RefundFixture : public FormFixture {
 
   void ExpectDone(const std::string& number) {
     EXPECT_TRUE(view_.errors.empty()) << (view_.errors.empty() ? "" : view_.errors[0]);
-    EXPECT_EQ(view_.infos, std::vector<std::string>{msgStornoOk + " No:" + number});
+    // The success box names the refunded receipt first, then the refund receipt and the amount.
+    ASSERT_EQ(view_.infos.size(), 1u);
+    EXPECT_EQ(view_.infos[0].find(msgStornoOk + " No:" + number + "\r"), 0u) << view_.infos[0];
     EXPECT_EQ(form_->Reciept(), nullptr);
     EXPECT_FALSE(view_.refundEnabled);
     EXPECT_EQ(view_.Memo(), msgRecieptContents);

@@ -1,12 +1,17 @@
 // Generated receipts, planned and run request by request through the simulated printer's own
 // arithmetic (in-process, no line): the printer computes the totals the plan computed, and the
-// refund's payments come to exactly its total.
+// refund's payments come to exactly its total. Refunded in random parts until nothing is left,
+// the parts add up to exactly the refund of all of the receipt, and no article goes beyond its
+// quantity.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
+#include "app/RefundArticles.h"
 #include "app/RefundPlan.h"
+#include "app/RefundPlanMoney.h"
 #include "devsim/PrinterSimArithmetic.h"
 #include "receipt/RecieptUnit.h"
 
@@ -189,6 +194,95 @@ TEST(RefundPlanProperty, ThePrinterComputesThePlansTotalAndThePaymentsEqualIt) {
   EXPECT_GT(inLeva, 4000);
   EXPECT_LT(inLeva, 8000);
   EXPECT_GT(withAdjustment, 1000);
+}
+
+// Chooses the next part to refund: each article still refundable with a chance, all of what is
+// left, whole pieces of it or any part; from the sixth refund on, everything left.
+class PartChooser {
+ public:
+  explicit PartChooser(uint64_t seed) : rng_(seed) {}
+
+  std::vector<TRefundItem> Next(const TArticleQuantities& left, int round) {
+    std::vector<TRefundItem> items;
+    if (round >= 5) return items;
+    for (std::size_t k = 0; k < left.size(); ++k) {
+      if (left[k] == 0 || Uniform(1, 100) > 40) continue;
+      const int64_t l = left[k];
+      const int kind = static_cast<int>(Uniform(0, 2));
+      int64_t q = 0;  // all that is left
+      if (kind == 1 && l >= 2000) q = 1000 * Uniform(1, l / 1000 - 1);
+      if (kind == 2) q = Uniform(1, l);
+      items.push_back({static_cast<int32_t>(k + 1), q});
+    }
+    return items;
+  }
+  int64_t Uniform(int64_t lo, int64_t hi) {
+    return std::uniform_int_distribution<int64_t>(lo, hi)(rng_);
+  }
+
+ private:
+  std::mt19937_64 rng_;
+};
+
+TEST(RefundPlanProperty, PartsAddUpToTheWholeRefundAndNoArticleGoesBeyondItsQuantity) {
+  ReceiptGenerator generator(20260317);
+  PartChooser chooser(17);
+  int refunds = 0, belowZero = 0, amountsSent = 0;
+  for (int i = 1; i <= 3000; ++i) {
+    const std::string text = generator.Next(i);
+    TReciept reciept;
+    ASSERT_NO_THROW(reciept.LoadFromText(text)) << text;
+    reciept.Header->FMIN = "50123456";
+    const int32_t mode = i % 2 == 0 ? 3 : 0;
+    const TArticleQuantities sold = SoldQuantities(ReceiptArticles(reciept));
+    TEarlierRefunds earlier;
+    earlier.Taken.assign(sold.size(), 0);
+    TArticleQuantities refunded(sold.size(), 0);
+    int64_t total = 0, levaTotal = 0;
+    for (int round = 0;; ++round) {
+      const TArticleQuantities left = Remaining(sold, earlier);
+      if (NothingIn(left)) break;
+      // More than is left of an article is refused.
+      const std::size_t some = static_cast<std::size_t>(
+          std::find_if(left.begin(), left.end(), [](int64_t q) { return q > 0; }) - left.begin());
+      ASSERT_EQ(ChooseArticles(left, {{static_cast<int32_t>(some + 1), left[some] + 1}}).Result,
+                TArticleChoice::Verdict::AboveRemaining);
+      const TArticleChoice choice = ChooseArticles(left, chooser.Next(left, round));
+      ASSERT_EQ(choice.Result, TArticleChoice::Verdict::Ok);
+      TRefundPlan plan = PlanRefund(reciept, earlier, choice.Quantities);
+      CompletePlan(plan, mode, 0);
+      ASSERT_EQ(PlannedQuantities(plan), choice.Quantities);
+      for (const TPlanStep& step : plan.Steps) {
+        if (step.Kind == TPlanStepKind::Sale)
+          refunded[static_cast<std::size_t>(step.Article - 1)] +=
+              *refund_money::MilliOf(step.Sale.Quantity);
+        amountsSent += step.Discount.Absolute;
+        ASSERT_FALSE(plan.Partial &&
+                     (step.Kind == TPlanStepKind::Text || step.Kind == TPlanStepKind::Barcode));
+      }
+      ++refunds;
+      if (plan.TotalCents < 0) {
+        // Each part rounded on its own paid back more than the rest is worth: refused, never
+        // printed, yet counted here so that the sum shows where the cents went.
+        ++belowZero;
+        ASSERT_FALSE(plan.Problems.empty());
+      } else {
+        ASSERT_TRUE(plan.Problems.empty()) << text << plan.Problems[0].Text;
+        RunThroughPrinter(plan, text);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+      total += plan.TotalCents;
+      levaTotal += plan.LevaTotalCents;
+      CountRefund(earlier, sold, choice.Quantities, false);
+    }
+    ASSERT_EQ(refunded, sold) << text;
+    TRefundPlan whole = PlanRefund(reciept);
+    ASSERT_EQ(total, whole.TotalCents) << text;
+    ASSERT_EQ(levaTotal, whole.LevaTotalCents) << text;
+  }
+  EXPECT_GT(refunds, 6000);
+  EXPECT_GT(amountsSent, 1000);
+  EXPECT_LT(belowZero, refunds / 1000 + 1) << "of " << refunds;
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ struct Case {
   std::vector<int> choices;
   std::vector<std::pair<bool, std::string>> inputs;
   std::string error;      // "" : a quiet stop
-  std::string technical;  // logged after "Do strono failed:  "
+  std::string technical;  // logged after "Do strono failed:  "; "": the error box, then asked
+                          // again, and a quiet stop when the operator gives up
 };
 
 TEST_F(RefundRefusalTest, RefusalsAndStopsComeBeforeAnyPrinterContact) {
@@ -36,27 +37,9 @@ TEST_F(RefundRefusalTest, RefusalsAndStopsComeBeforeAnyPrinterContact) {
       {"reason dialog closed oddly", "1001", {}, {mrNone}, {}, "", ""},
       {"cash-only declined", "1002", {mrNo}, {}, {}, "", ""},
       {"credit note cancelled", "1009", {}, {mrNo}, {{false, ""}}, "", ""},
-      {"credit note empty",
-       "1009",
-       {},
-       {mrNo},
-       {{true, ""}},
-       msgInvalidInvoiceNo,
-       "Invalid invoice nom"},
-      {"credit note zero",
-       "1009",
-       {},
-       {mrYes},
-       {{true, "0"}},
-       msgInvalidInvoiceNo,
-       "Invalid invoice nom"},
-      {"credit note not a number",
-       "1009",
-       {},
-       {mrOk},
-       {{true, "12a"}},
-       msgInvalidInvoiceNo,
-       "Invalid invoice nom"},
+      {"credit note empty", "1009", {}, {mrNo}, {{true, ""}}, msgInvalidInvoiceNo, ""},
+      {"credit note zero", "1009", {}, {mrYes}, {{true, "0"}}, msgInvalidInvoiceNo, ""},
+      {"credit note not a number", "1009", {}, {mrOk}, {{true, "12a"}}, msgInvalidInvoiceNo, ""},
   };
   TMainForm& form = Start();
   for (const Case& c : cases) {
@@ -70,10 +53,15 @@ TEST_F(RefundRefusalTest, RefusalsAndStopsComeBeforeAnyPrinterContact) {
     view_.inputAnswers.assign(c.inputs.begin(), c.inputs.end());
     const uint64_t bytesBefore = device_->BytesFromHost();
     const int focusBefore = view_.focusCount;
+    const bool enabledBefore = view_.refundEnabled;  // as the search left the button
     form.OKbtnClick();
     EXPECT_EQ(device_->BytesFromHost(), bytesBefore);  // the printer saw nothing
     if (c.error.empty()) {
       EXPECT_TRUE(view_.errors.empty());
+      EXPECT_EQ(form.LastResult(), TActionResult::arStopped);
+    } else if (c.technical.empty()) {
+      // An invalid credit-note number is shown and asked again: the refund goes on.
+      EXPECT_EQ(view_.errors, std::vector<std::string>{msgError + "\r" + c.error});
       EXPECT_EQ(form.LastResult(), TActionResult::arStopped);
     } else {
       EXPECT_EQ(view_.errors, std::vector<std::string>{msgError + "\r" + c.error});
@@ -81,7 +69,7 @@ TEST_F(RefundRefusalTest, RefusalsAndStopsComeBeforeAnyPrinterContact) {
       EXPECT_TRUE(LogHasInOrder({"[ERROR]Do strono failed:  " + c.technical + "\r\n"}));
     }
     EXPECT_NE(form.Reciept(), nullptr);  // kept for another try
-    EXPECT_TRUE(view_.refundEnabled);
+    EXPECT_EQ(view_.refundEnabled, enabledBefore);
     EXPECT_EQ(view_.focusCount, focusBefore + 1);
     EXPECT_EQ(view_.waitDepth, 0);
   }

@@ -20,6 +20,10 @@ class ScriptedView : public TMainView {
   std::vector<std::string> questions;  // confirmations and choice dialogs, in order
   std::vector<std::string> memoHistory;
   std::string planText;
+  TRefundPreview preview;
+  std::vector<std::string> defaultNoQuestions;  // asked with No as the default (also in questions)
+  std::deque<int> historyAnswers;               // the receipt chosen from the history list
+  std::vector<THistoryList> histories;          // the lists shown
   std::vector<std::string> ports;
   int portIndex = -2;
   bool refundEnabled = false;
@@ -29,9 +33,11 @@ class ScriptedView : public TMainView {
   std::string attachedIni;
 
   std::string RecieptNoText() override { return recieptNoText; }
+  void SetRecieptNoText(const std::string& text) override { recieptNoText = text; }
   void FocusRecieptNo() override { ++focusCount; }
   void SetMemoReciept(const std::string& text) override { memoHistory.push_back(text); }
   void SetPlanText(const std::string& text) override { planText = text; }
+  void SetPreview(const TRefundPreview& value) override { preview = value; }
   void SetRefundEnabled(bool enabled) override { refundEnabled = enabled; }
   void SetPortItems(const std::vector<std::string>& items) override { ports = items; }
   void SetPortIndex(int index) override { portIndex = index; }
@@ -50,6 +56,19 @@ class ScriptedView : public TMainView {
     if (confirmAnswers.empty()) return mrNo;
     const TModalResult r = confirmAnswers.front();
     confirmAnswers.pop_front();
+    return r;
+  }
+  // Takes its answer from the same queue as ConfirmYesNo, so a script need not know which of the
+  // two boxes a question comes in.
+  TModalResult ConfirmYesNoDefaultNo(const std::string& text) override {
+    defaultNoQuestions.push_back(text);
+    return ConfirmYesNo(text);
+  }
+  int ShowRefundHistory(const THistoryList& list) override {
+    histories.push_back(list);
+    if (historyAnswers.empty()) return 0;
+    const int r = historyAnswers.front();
+    historyAnswers.pop_front();
     return r;
   }
   bool InputQuery(const std::string& caption, const std::string& prompt,

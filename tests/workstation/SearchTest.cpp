@@ -1,10 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "FormFixture.h"
+#include "app/CreditNoteQuestion.h"
+#include "app/DeviceFailureText.h"
+#include "app/RefundOutcomeText.h"
+#include "app/TerminalView.h"
+#include "base/CustomMessages.h"
 #include "base/StrResUnit.h"
 #include "devsim/PrinterSim.h"
 #include "platform/Cp1251.h"
 #include "receipt/RecieptUnit.h"
+#include "register/OpenRegister.h"
+#include "serial/ComPortError.h"
+#include "serial/MyCPort.h"
 
 namespace {
 
@@ -130,7 +140,9 @@ TEST_F(SearchTest, ASilentDeviceFailsTheSearchAndKeepsTheHeading) {
 }
 
 TEST_F(SearchTest, PortNamesGiveTheJournalPort) {
-  // A port that is not mapped: the connection fails under its name; the tail decides the number.
+  // A port linked to nothing: the connection fails under its name and says that the port is not
+  // there; the tail decides the number.
+  std::filesystem::create_symlink(dir_.File("no-such-tty"), dir_.File("ports/com13"));
   TMainForm& form = Start();
   for (const auto& [name, logged] : std::vector<std::pair<std::string, std::string>>{
            {"COM13", "Closing connection COM13."}, {"COMX", "Closing connection COM1."}}) {
@@ -140,9 +152,295 @@ TEST_F(SearchTest, PortNamesGiveTheJournalPort) {
     EXPECT_EQ(form.Reciept(), nullptr);
     EXPECT_EQ(view_.status[1], name);
     ASSERT_EQ(view_.errors.size(), 1u);
-    EXPECT_EQ(view_.errors[0], msgError + "\r" + msgConnectError + " " + name);
+    EXPECT_EQ(view_.errors[0].find(msgError + "\r" + msgConnectError + " " + name), 0u);
     EXPECT_TRUE(LogHasInOrder({logged}));
   }
+  EXPECT_EQ(view_.errors.size(), 1u);
+}
+
+// ---- the messages that point to the cause ----
+
+TEST_F(SearchTest, AReceiptTheJournalRefusesIsNotFoundNotAPrinterFault) {
+  TMainForm& form = Start();
+  Search("1001");
+  Search("999999");
+  EXPECT_EQ(form.Reciept(), nullptr);
+  EXPECT_FALSE(view_.refundEnabled);
+  EXPECT_EQ(view_.errors,
+            std::vector<std::string>{msgError + "\r" + msgReciept + " 999999 " + msgNotInJournal});
+  EXPECT_EQ(view_.errors[0], msgError + "\r" +
+                                 Cp("Касова бележка 999999 не е намерена в електронната "
+                                    "контролна лента"));
+  // The device's own words go to the log.
+  EXPECT_TRUE(LogHasInOrder({"[ERROR]Search reciept failed:  ", "Document not found"}));
+  EXPECT_EQ(view_.preview, TRefundPreview{});  // the last receipt's preview is gone with it
+}
+
+TEST_F(SearchTest, APortHeldByAnotherProgramIsSaidSo) {
+  TMainForm& form = Start();
+  TComPort holder;  // as another program holding the line would
+  holder.SetPort("COM12");
+  holder.SetEvents(TComEvents{});
+  holder.OpenPort();
+  Search("1001");
+  EXPECT_EQ(form.Reciept(), nullptr);
+  EXPECT_EQ(view_.errors,
+            std::vector<std::string>{msgError + "\r" + msgConnectError + " COM12\r" + msgPortBusy});
+  holder.ClosePort();
+  view_.errors.clear();
+  Search("1001");
+  EXPECT_NE(form.Reciept(), nullptr);
+  EXPECT_TRUE(view_.errors.empty());
+}
+
+TEST(ConnectFailureText, NamesTheCauseOfARefusedOpen) {
+  const std::string plain = msgConnectError + " COM3";
+  const struct {
+    int error;
+    std::string expected;
+  } cases[] = {
+      {EBUSY, plain + "\r" + msgPortBusy},
+      {EACCES, plain + "\r" + msgPortNoAccess},
+      {EPERM, plain + "\r" + msgPortNoAccess},
+      {ENOENT, plain + "\r" + msgPortMissing},
+      {ENODEV, plain + "\r" + msgPortMissing},
+      {ENXIO, plain + "\r" + msgPortMissing},
+      {EIO, plain},
+  };
+  for (const auto& c : cases) {
+    // As the journal link and the printer driver word it around the port object's message.
+    const std::string port = EComPort(CError_OpenFailed, c.error).what();
+    for (const std::string& text :
+         {"Device communication error.\r\nFail opening com port:  [COM3]\r\n" + port +
+              "\r\n[OpenDevice]",
+          "Failed open port COM3/115200 " + port}) {
+      EXPECT_EQ(PortOpenErrorNumber(text), c.error) << text;
+      EXPECT_EQ(ConnectFailureText("COM3", text), c.expected) << text;
+    }
+  }
+  EXPECT_NE(msgPortNoAccess.find("dialout"), std::string::npos);
+  // A failure after the open says nothing of the port.
+  const std::string after = EComPort(CError_ReadFailed, EBUSY).what();
+  EXPECT_EQ(ConnectFailureText("COM3", after), plain);
+  EXPECT_EQ(ConnectFailureText("COM3", "Device does not respond."), plain);
+}
+
+TEST_F(SearchTest, AMachineWithoutSerialPortsSaysSoAtStart) {
+  std::filesystem::create_directory(dir_.File("sys"));
+  std::filesystem::create_directory(dir_.File("empty-ports"));
+  TStartOptions options;
+  options.ExePath = exePath_;
+  form_ = std::make_unique<TMainForm>(view_, options);
+  form_->SetPortDiscovery({dir_.File("sys"), dir_.File("empty-ports")});
+  form_->FormCreate();
+  form_->FormShow();
+  EXPECT_TRUE(view_.ports.empty());
+  EXPECT_EQ(view_.status[1], msgNoSerialPorts);
+  EXPECT_EQ(view_.preview.Notice, msgNoSerialPortsFound);
+  EXPECT_FALSE(view_.preview.RefundAllowed);
+  // The port of the settings is still the one a search tries.
+  Search("1001");
+  EXPECT_NE(form_->Reciept(), nullptr);
+  EXPECT_EQ(view_.status[1], "COM12");
+}
+
+// The error's log line is on disk before its box is shown: a box left open, or a program
+// killed with it open, loses nothing.
+class LogCheckingView : public ScriptedView {
+ public:
+  std::string logPath;
+  std::vector<std::string> logAtError;
+  void ShowError(const std::string& text) override {
+    logAtError.push_back(TempDir::Read(logPath));
+    ScriptedView::ShowError(text);
+  }
+};
+
+TEST_F(SearchTest, TheErrorIsLoggedBeforeItsBoxIsShown) {
+  LogCheckingView view;
+  view.logPath = dir_.File("Log/storno_Log.txt");
+  TStartOptions options;
+  options.ExePath = exePath_;
+  TMainForm form(view, options);
+  form.FormCreate();
+  form.FormShow();
+  view.recieptNoText = "999999";
+  form.btnSearchClick();
+  ASSERT_EQ(view.logAtError.size(), 1u);
+  EXPECT_NE(view.logAtError[0].find("[ERROR]Search reciept failed:  "), std::string::npos);
+}
+
+// ---- the preview ----
+
+TEST_F(SearchTest, ThePreviewDecidesTheRefundButton) {
+  // An article in a tax group the printer does not have: the refund could not be printed whole.
+  journal_->AddReceipt(78, "SHOWN",
+                       "r_fiscal,2026-01-15T10:32:05,78\r\nheader,1,1,OP@DT000001-0001-0000078\r\n"
+                       "plu,1,1.000,1.00,2,Bread\r\nplu,1,1.000,2.00,9,Odd\r\n"
+                       "pt,0,3.00,1.00000,EUR,0,0\r\n");
+  TMainForm& form = Start();
+  const struct {
+    const char* number;
+    bool enabled;
+    std::string refusal;
+  } cases[] = {
+      {"1001", true, ""},
+      {"1010", false, msgAnnulledReciept},
+      {"1011", false, msgRefundReciept},
+      {"78", false, msgCannotPrintWhole + "\r" + msgJournalLine + ": 4"},
+      {"1009", true, ""},
+  };
+  for (const auto& c : cases) {
+    Search(c.number);
+    ASSERT_NE(form.Reciept(), nullptr) << c.number;
+    EXPECT_EQ(view_.refundEnabled, c.enabled) << c.number;
+    EXPECT_EQ(view_.preview.RefundAllowed, c.enabled) << c.number;
+    EXPECT_EQ(view_.preview.Refusal, c.refusal) << c.number;
+    EXPECT_FALSE(view_.preview.Title.empty()) << c.number;
+    EXPECT_EQ(view_.preview.PayBack.empty(), !c.enabled) << c.number;
+  }
+  // A number refused before the search leaves the receipt, its preview and the button as they were.
+  Search("abc");
+  EXPECT_TRUE(view_.refundEnabled);
+  EXPECT_EQ(view_.preview.Title, msgPreviewCreditNote + " 123");
+}
+
+TEST_F(SearchTest, AReceiptRefundedAlreadyIsNamedInThePreviewAndMayStillBeRefunded) {
+  {
+    auto store = refreg::OpenRefundRegister(dir_.File("storno-refunds.db"));
+    refreg::RefundAttempt a;
+    a.PrinterFmin = a.ReceiptFmin = "50123456";
+    a.ReceiptNo = 1001;
+    store->Begin(a);
+    a.State = refreg::AttemptState::Closed;
+    a.OpenAllReceipt = 41;
+    a.CloseAllReceipt = 42;
+    a.PaidBackCents = 490;
+    store->Update(a);
+  }
+  TMainForm& form = Start();
+  Search("1001");
+  ASSERT_NE(form.Reciept(), nullptr);
+  EXPECT_TRUE(view_.refundEnabled);
+  const std::string& notice = view_.preview.Notice;
+  EXPECT_EQ(notice.find(msgAlreadyRefunded + "\r" + msgRefundDate + ": 20"), 0u) << notice;
+  EXPECT_NE(notice.find("\r" + msgRefundReceiptNo + ": 42"), std::string::npos) << notice;
+  Search("1006");  // another receipt of the same printer: nothing to say
+  EXPECT_EQ(view_.preview.Notice, "");
+}
+
+TEST_F(SearchTest, AnUnreadableRegisterIsSaidInThePreviewAndDoesNotFailTheSearch) {
+  TempDir::Write(dir_.File("storno-refunds.db"), std::string(4096, 'x'));  // not a register
+  TMainForm& form = Start();
+  Search("1001");
+  ASSERT_NE(form.Reciept(), nullptr);
+  EXPECT_TRUE(view_.errors.empty());
+  EXPECT_EQ(view_.preview.Notice, msgRegisterUnread);
+  EXPECT_TRUE(view_.refundEnabled);  // the refund itself reports the register
+  EXPECT_TRUE(LogHasInOrder({"[ERROR]Refund register not read: "}));
+}
+
+TEST_F(SearchTest, EverySearchLeavesTheFocusInTheNumberField) {
+  Start();
+  for (const std::string text : {"1001", "abc", "999999"}) {
+    const int before = view_.focusCount;
+    Search(text);
+    EXPECT_EQ(view_.focusCount, before + 1) << text;
+  }
+}
+
+// ---- the history ----
+
+TEST_F(SearchTest, AReceiptChosenFromTheHistoryIsSearched) {
+  {
+    auto store = refreg::OpenRefundRegister(dir_.File("storno-refunds.db"));
+    for (int32_t n : {1004, 1006}) {
+      refreg::RefundAttempt a;
+      a.ReceiptFmin = "50123456";
+      a.ReceiptNo = n;
+      a.Reason = 'O';
+      store->Begin(a);
+    }
+  }
+  TMainForm& form = Start();
+  view_.historyAnswers = {1004};
+  form.btnHistoryClick();
+  ASSERT_EQ(view_.histories.size(), 1u);
+  const THistoryList& list = view_.histories[0];
+  ASSERT_EQ(list.Rows.size(), 2u);
+  EXPECT_EQ(list.Rows[0].RecieptNo, 1006);  // newest first
+  EXPECT_EQ(list.Rows[0].Cells[2], msgReasonOperError);
+  EXPECT_EQ(list.Rows[0].Cells.size(), list.Headings.size());
+  EXPECT_EQ(view_.recieptNoText, "1004");
+  ASSERT_NE(form.Reciept(), nullptr);
+  EXPECT_EQ(form.Reciept()->Header->RecieptNo, 1004);
+
+  view_.historyAnswers.clear();  // closed without a choice: nothing is searched
+  Search("1001");
+  form.btnHistoryClick();
+  EXPECT_EQ(form.Reciept()->Header->RecieptNo, 1001);
+}
+
+// ---- texts the refund uses ----
+
+TEST(CreditNoteQuestion, AnInvalidNumberIsAskedAgain) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<bool, std::string>> answers;
+    bool result;
+    std::string text;
+    size_t errors;
+    bool thrown;
+  } cases[] = {
+      {"valid at once", {{true, "5001"}}, true, "5001", 0, false},
+      {"slip, then valid", {{true, "50a1"}, {true, "5001"}}, true, "5001", 1, false},
+      {"zero, then cancelled", {{true, "0"}, {false, ""}}, false, "", 1, false},
+      {"cancelled", {{false, ""}}, false, "", 0, false},
+      {"the same slip twice", {{true, "x"}, {true, "x"}}, false, "", 1, true},
+  };
+  for (const auto& c : cases) {
+    ScriptedView view;
+    view.inputAnswers.assign(c.answers.begin(), c.answers.end());
+    std::string text;
+    bool result = false;
+    bool thrown = false;
+    try {
+      result = AskCreditNoteNo(view, text);
+    } catch (const EUserMsgError& e) {
+      thrown = true;
+      EXPECT_TRUE(e.UserMsg().empty()) << c.what;  // the operator has read it already
+    }
+    EXPECT_EQ(result, c.result) << c.what;
+    EXPECT_EQ(text, c.text) << c.what;
+    EXPECT_EQ(thrown, c.thrown) << c.what;
+    EXPECT_EQ(view.errors.size(), c.errors) << c.what;
+    for (const std::string& error : view.errors)
+      EXPECT_EQ(error, msgError + "\r" + msgInvalidInvoiceNo);
+  }
+}
+
+TEST(RefundSuccessText, NamesTheRefundReceiptTheAmountAndACreditNote) {
+  refreg::RefundAttempt a;
+  a.ReceiptNo = 1001;
+  a.OpenAllReceipt = 41;
+  a.CloseAllReceipt = 42;
+  a.PaidBackCents = 490;
+  EXPECT_EQ(RefundSuccessText(a), msgStornoOk + " No:1001\r" + msgRefundReceiptNo + ": 42\r" +
+                                      msgPaidBack + ": 4.90 EUR");
+  a.ReceiptNo = 1009;
+  a.CreditNoteNo = 77;    // the number the printer used, which may not be the one typed
+  a.CloseAllReceipt = 0;  // found closed after the close's answer was lost
+  a.PaidBackCents = 12000;
+  EXPECT_EQ(RefundSuccessText(a), msgStornoOk + " No:1009\r" + msgCreditNoteNo + ": 77\r" +
+                                      msgRefundReceiptNo + ": 41\r" + msgPaidBack + ": 120.00 EUR");
+}
+
+TEST(TerminalView, YesToEverythingNeverAnswersADefaultNoQuestion) {
+  TTerminalView::TAnswers answers;
+  answers.YesToAll = true;
+  TTerminalView view(answers, stdout, stderr, nullptr);
+  EXPECT_EQ(view.ConfirmYesNo("?"), mrYes);
+  EXPECT_EQ(view.ConfirmYesNoDefaultNo("?"), mrNo);
 }
 
 // The "Тест" button: the printer's identity in the information box and the status bar, or the

@@ -1,0 +1,146 @@
+#include "app/RefundPreview.h"
+
+#include "app/RefundPlan.h"
+#include "app/RefundPlanMoney.h"
+#include "app/TextUtil.h"
+#include "base/StrResUnit.h"
+#include "platform/Cp1251.h"
+#include "platform/DecimalText.h"
+#include "receipt/RecieptUnit.h"
+#include "register/RefundAttempt.h"
+
+namespace {
+
+using refund_money::MoneyText;
+
+const std::string kEuro = " EUR";
+const std::string kLeva = platform::Cp(" лв");
+
+std::string Fixed(double value, int decimals) {
+  return platform::FormatFixed(value, decimals);
+}
+
+std::string Joined(const std::string& first, const std::string& second) {
+  if (TrimText(second).empty()) return first;
+  return first + " " + second;
+}
+
+class TPreviewWriter {
+ public:
+  TPreviewWriter(const TReciept& reciept, const TRefundPlan& plan)
+      : header_(*reciept.Header), plan_(plan) {}
+
+  void Write(TRefundPreview& preview) {
+    for (const TPlanStep& step : plan_.Steps) Step(step, preview);
+    preview.Total = msgPreviewTotal + ": " + MoneyText(plan_.TotalCents) + kEuro;
+    preview.PayBack = msgPreviewPayBack + ": " + MoneyText(plan_.PaidBackCents) + kEuro;
+    if (plan_.InLeva)
+      preview.Leva = msgPreviewInLeva + ": " + MoneyText(plan_.LevaTotalCents) + kLeva + ", " +
+                     msgPreviewRate + " " + Fixed(plan_.LevaPerEuro, 5) + kLeva + " = 1 EUR";
+    if (header_.InvoiceNo >= 1)
+      preview.Customer =
+          msgPreviewCustomer + ": " +
+          Joined(header_.ClientData.FirmName, platform::Cp("ЕИК ") + header_.ClientData.Bulstat);
+  }
+
+ private:
+  std::string Leva(int64_t cents) const { return plan_.InLeva ? MoneyText(cents) + kLeva : ""; }
+
+  void Step(const TPlanStep& step, TRefundPreview& preview) const {
+    TPreviewLine line;
+    switch (step.Kind) {
+      case TPlanStepKind::Sale:
+        line.Text = Joined(step.Sale.Numb, step.Sale.Name);
+        line.Detail = Fixed(step.Sale.Quantity, 3) + " x " + Fixed(step.Sale.Price, 2);
+        line.Amount = MoneyText(step.AmountCents) + " " + std::string(1, step.Sale.TaxLetter);
+        break;
+      case TPlanStepKind::DiscountLastPlu:
+        line.Text = msgPreviewDiscount;
+        line.Detail = Fixed(step.Discount.Value, 2) + "%";
+        break;
+      case TPlanStepKind::SubtotalPercent:
+        line.Text = msgPreviewSubtotalDiscount;
+        line.Detail = Fixed(step.Discount.Value, 2) + "%";
+        break;
+      case TPlanStepKind::SubtotalAmount:
+        line.Text = msgPreviewSubtotalDiscount;
+        break;
+      default:
+        return;  // texts, codes, payments and the customer block carry no amount of their own
+    }
+    if (line.Amount.empty()) line.Amount = MoneyText(step.AmountCents);
+    line.Leva = Leva(step.LevaAmountCents);
+    preview.Lines.push_back(std::move(line));
+  }
+
+  const TRecieptHeader& header_;
+  const TRefundPlan& plan_;
+};
+
+// The journal lines that cannot be printed, for the operator to find on the receipt.
+std::string UnprintableText(const TRefundPlan& plan) {
+  std::string lines;
+  for (const TPlanProblem& problem : plan.Problems) {
+    if (problem.ItemIndex < 0) continue;
+    lines += (lines.empty() ? "" : ", ") + std::to_string(problem.ItemIndex + 1);
+  }
+  return lines.empty() ? msgCannotPrintWhole
+                       : msgCannotPrintWhole + "\r" + msgJournalLine + ": " + lines;
+}
+
+// The refund receipt's number: the close's counter, else the open's (found closed after its
+// close answer was lost).
+int32_t RefundReceiptNo(const refreg::RefundAttempt& a) {
+  return a.CloseAllReceipt > 0 ? a.CloseAllReceipt : a.OpenAllReceipt;
+}
+
+std::string AlreadyRefundedText(const refreg::RefundAttempt& a) {
+  return msgAlreadyRefunded + "\r" + msgRefundDate + ": " + a.EndedAt + "\r" + msgRefundReceiptNo +
+         ": " + std::to_string(RefundReceiptNo(a));
+}
+
+}  // namespace
+
+std::string RefusalBeforePlan(const TReciept& reciept) {
+  if (!reciept.IsValid()) return msgNoItems;
+  const std::string type = LowerAscii(reciept.Header->RecieptType);
+  if (type == "cancel") return msgAnnulledReciept;
+  if (type == "credit") return msgRefundReciept;
+  return "";
+}
+
+TRefundPreview MakeRefundPreview(const TReciept& reciept, const TRefundPlan* plan,
+                                 const refreg::RefundAttempt* lastClosed, bool registerRead) {
+  TRefundPreview preview;
+  if (!reciept.Header) {
+    preview.Refusal = msgNoItems;
+    return preview;
+  }
+  const TRecieptHeader& header = *reciept.Header;
+  preview.Title = header.InvoiceNo >= 1
+                      ? msgPreviewCreditNote + " " + std::to_string(header.InvoiceNo)
+                      : msgPreviewRefund + " " + std::to_string(header.RecieptNo);
+  preview.Refusal = RefusalBeforePlan(reciept);
+  if (plan == nullptr || !preview.Refusal.empty()) {
+    if (preview.Refusal.empty()) preview.Refusal = msgNoItems;
+    return preview;
+  }
+  TPreviewWriter(reciept, *plan).Write(preview);
+  if (!plan->Problems.empty()) {
+    preview.Refusal = UnprintableText(*plan);
+    preview.PayBack.clear();  // nothing will be paid back
+    return preview;
+  }
+  // A receipt refunded already may be refunded again, but only after a question whose answer
+  // defaults to No; the preview says so before the operator gets that far.
+  if (lastClosed) preview.Notice = AlreadyRefundedText(*lastClosed);
+  if (!registerRead) preview.Notice = msgRegisterUnread;
+  preview.RefundAllowed = true;
+  return preview;
+}
+
+TRefundPreview NoticePreview(const std::string& notice) {
+  TRefundPreview preview;
+  preview.Notice = notice;
+  return preview;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TReciept;
+struct TRefundPlan;
+namespace refreg {
+struct RefundAttempt;
+}
+
+// One line of the preview as the operator reads it (cp1251): an article or a discount.
+struct TPreviewLine {
+  std::string Text;    // the article's name, or which discount
+  std::string Detail;  // quantity x price of an article, the percentage of a discount
+  std::string Amount;  // in euro, an article with its tax group's letter
+  std::string Leva;    // on a receipt in leva: the same figure in leva, as the receipt had it
+  bool operator==(const TPreviewLine&) const = default;
+};
+
+// What a refund of the receipt found by the last search will print and pay back, and whether it
+// may be started: computed after each search and shown beside the receipt as it stands. Every
+// text is complete and cp1251; an empty one is not shown. An empty Title means no receipt.
+struct TRefundPreview {
+  std::string Title;  // which receipt the refund (or credit note) quotes
+  std::vector<TPreviewLine> Lines;
+  std::string Total;     // the refund receipt's total
+  std::string PayBack;   // the amount paid back in cash, shown large
+  std::string Leva;      // a receipt in leva: its leva total and the rate
+  std::string Customer;  // an invoice: the customer of the credit note
+  std::string Refusal;   // why the receipt cannot be refunded
+  std::string Notice;    // what the operator should know first (refunded already, ...)
+  bool RefundAllowed = false;
+  bool operator==(const TRefundPreview&) const = default;
+};
+
+// The preview of a receipt found by a search. `plan` is its refund plan (null when the receipt
+// is refused before any plan: annulled, a refund itself, no items); `lastClosed` the register's
+// newest closed refund of it (null: none); `registerRead` false when the register could not be
+// asked, which the preview says without refusing the refund.
+TRefundPreview MakeRefundPreview(const TReciept& reciept, const TRefundPlan* plan,
+                                 const refreg::RefundAttempt* lastClosed, bool registerRead);
+
+// Why the receipt is refused before its refund is planned; "" when it is not.
+std::string RefusalBeforePlan(const TReciept& reciept);
+
+// A preview with no receipt that only tells the operator something.
+TRefundPreview NoticePreview(const std::string& notice);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+#include "app/RefundPreview.h"
+
+class QLabel;
+class QTableWidget;
+
+// The right-hand pane: the refund preview as TMainForm computed it, shown as it stands. Every
+// text is in a standard widget with an accessible name, so a screen reader reads it too.
+class TPreviewPane : public QWidget {
+ public:
+  explicit TPreviewPane(QWidget* parent);
+
+  void Show(const TRefundPreview& preview);
+
+  QLabel* Title = nullptr;
+  QTableWidget* Lines = nullptr;
+  QLabel* Total = nullptr;
+  QLabel* PayBack = nullptr;
+  QLabel* Leva = nullptr;
+  QLabel* Customer = nullptr;
+  QLabel* Refusal = nullptr;
+  QLabel* Notice = nullptr;
+
+ private:
+  void ShowLines(const TRefundPreview& preview);
+};

@@ -60,18 +60,6 @@ int64_t PercentOf(int64_t amount, int64_t percent) {
   return static_cast<int64_t>(RoundDiv(static_cast<__int128>(amount) * percent, 10000));
 }
 
-std::vector<std::string> Split(const std::string& text, char sep) {
-  std::vector<std::string> out(1);
-  for (char c : text) {
-    if (c == sep) {
-      out.emplace_back();
-    } else {
-      out.back() += c;
-    }
-  }
-  return out;
-}
-
 Outcome Refusal(Verdict verdict) {
   Outcome out;
   out.verdict = verdict;
@@ -90,6 +78,18 @@ std::optional<std::string> AfterTexts(const std::string& data) {
 }
 
 }  // namespace
+
+std::vector<std::string> SplitFields(const std::string& text, char sep) {
+  std::vector<std::string> out(1);
+  for (char c : text) {
+    if (c == sep) {
+      out.emplace_back();
+    } else {
+      out.back() += c;
+    }
+  }
+  return out;
+}
 
 Outcome ReceiptArithmetic::Sell(const std::string& data) {
   const auto rest = AfterTexts(data);
@@ -125,7 +125,7 @@ Outcome ReceiptArithmetic::Sell(const std::string& data) {
 }
 
 Outcome ReceiptArithmetic::DiscountLast(const std::string& data) {
-  const auto f = Split(data, ',');
+  const auto f = SplitFields(data, ',');
   const bool percent = f[0] == "P";
   const auto value = f.size() == 2 ? Fixed(f[1], 2) : std::nullopt;
   if (!value || (!percent && f[0] != "A")) return Syntax();
@@ -152,7 +152,7 @@ Outcome ReceiptArithmetic::Subtotal(const std::string& data) {
 Outcome ReceiptArithmetic::Pay(const std::string& data) {
   const auto rest = AfterTexts(data);
   if (!rest || std::string("CDIJKLMNPQR").find((*rest)[0]) == std::string::npos) return Syntax();
-  const auto f = Split(rest->substr(1), ',');
+  const auto f = SplitFields(rest->substr(1), ',');
   const auto amount = Fixed(f[0], 2);
   const auto rate = f.size() == 3 ? Fixed(f[1], 6) : std::nullopt;
   const bool currencyOk = f.size() == 1 || (f.size() == 2 && f[1] == "L") ||

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace devsim {
 
@@ -60,5 +61,8 @@ class ReceiptArithmetic {
   int64_t lastItem_ = 0;
   int lastGroup_ = -1;
 };
+
+// The fields of a request's text between the separator bytes (one empty field for "").
+std::vector<std::string> SplitFields(const std::string& text, char sep);
 
 }  // namespace devsim

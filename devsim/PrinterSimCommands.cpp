@@ -7,18 +7,6 @@
 namespace devsim {
 namespace {
 
-std::vector<std::string> Split(const std::string& text, char sep) {
-  std::vector<std::string> out(1);
-  for (char c : text) {
-    if (c == sep) {
-      out.emplace_back();
-    } else {
-      out.back() += c;
-    }
-  }
-  return out;
-}
-
 std::optional<int64_t> Int(const std::string& text) {
   int64_t v = 0;
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -79,7 +67,7 @@ std::string PrinterSim::OpenReceiptCmd(const std::string& data) {
     notAllowed_ = true;
     return "";
   }
-  auto f = Split(data, ',');
+  auto f = SplitFields(data, ',');
   PrinterReceipt r;
   bool ok = f.size() >= 2 && !f[1].empty();
   if (ok && f.size() > 2 && f[2] == "S") {
@@ -178,7 +166,7 @@ std::string PrinterSim::Pay(const std::string& data) {
 
 std::string PrinterSim::ClientData(const std::string& data) {
   if (!NeedFiscal()) return "";
-  auto f = Split(data, '\t');
+  auto f = SplitFields(data, '\t');
   if (f.size() < 5 || f[0].find_first_not_of(' ') == std::string::npos) {
     syntaxError_ = true;
     return "";
@@ -230,7 +218,7 @@ std::string PrinterSim::CloseNonFiscal(const std::string&) {
 }
 
 std::string PrinterSim::InvoiceRange(const std::string& data) {
-  auto f = Split(data, ',');
+  auto f = SplitFields(data, ',');
   bool credit = f[0] == "S";
   if (credit) f.erase(f.begin());
   if (data.empty() || data == "S") {
@@ -252,7 +240,7 @@ std::string PrinterSim::InvoiceRange(const std::string& data) {
 }
 
 std::string PrinterSim::OperatorName(const std::string& data) {
-  auto f = Split(data, ',');
+  auto f = SplitFields(data, ',');
   auto no = Int(f[0]);
   if (f.size() != 3 || !no || f[2].empty()) {
     syntaxError_ = true;

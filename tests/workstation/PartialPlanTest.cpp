@@ -2,7 +2,7 @@
 // number, what is left of them, and the money of each part.
 #include <gtest/gtest.h>
 
-#include "app/DemoJournal.h"
+#include "DemoReciept.h"
 #include "app/ReceiptRefunds.h"
 #include "app/RefundArticles.h"
 #include "app/RefundPlan.h"
@@ -20,15 +20,6 @@ TReciept Parsed(const std::string& records, const std::string& head = "") {
   TReciept reciept;
   reciept.LoadFromText("r_fiscal,2026-03-01T10:00:00,77\nheader,1,1,Op@DT000001-0001-0000077\n" +
                        head + records);
-  reciept.Header->FMIN = "50123456";
-  return reciept;
-}
-
-TReciept Demo(long number) {
-  devsim::ReceiptJournal journal;
-  EXPECT_TRUE(devsim::LoadJournalText(DemoJournalText(), journal));
-  TReciept reciept;
-  reciept.LoadFromText(journal.receipts.at(number).dataText);
   reciept.Header->FMIN = "50123456";
   return reciept;
 }
@@ -76,7 +67,7 @@ std::string Columns(const std::string& left, const std::string& right) {
 }
 
 TEST(PartialPlanTest, ArticlesAreNumberedInReceiptOrderWithoutVoidedLines) {
-  const TRefundPlan plan = PlanRefund(Demo(1008));
+  const TRefundPlan plan = PlanRefund(DemoReciept(1008));
   ASSERT_EQ(plan.Articles.size(), 2u);
   EXPECT_EQ(plan.Articles[0].Number, 1);
   EXPECT_EQ(plan.Articles[0].Numb, Cp("Сирене краве"));
@@ -86,7 +77,7 @@ TEST(PartialPlanTest, ArticlesAreNumberedInReceiptOrderWithoutVoidedLines) {
   EXPECT_FALSE(plan.Partial);
 
   // After a refund of one of the two loaves of 1001, the text shows what is left of each.
-  const TReciept r1001 = Demo(1001);
+  const TReciept r1001 = DemoReciept(1001);
   TEarlierRefunds earlier;
   CountRefund(earlier, {2000, 1000}, {1000, 0}, false);
   const std::string text = RefundPlanText(PlanRefund(r1001, earlier));
@@ -107,7 +98,7 @@ TEST(PartialPlanTest, ArticlesAreNumberedInReceiptOrderWithoutVoidedLines) {
 
 // Demo 1006: 2 x 2.50 less 10%, 3.00, then 5% and 1.00 off the subtotal (6.12 in all).
 TEST(PartialPlanTest, SubtotalDiscountsFallOnThePartsAndTheLastPartTakesTheirRest) {
-  const auto plans = RefundInParts(Demo(1006), {{2000, 0}, {0, 1000}});
+  const auto plans = RefundInParts(DemoReciept(1006), {{2000, 0}, {0, 1000}});
   EXPECT_EQ(Money(plans[0]), (std::vector<Sent>{{K::Sale, "", 500},
                                                 {K::DiscountLastPlu, "P,-10.00", -50},
                                                 {K::SubtotalPercent, "10,-5.00", -23},
@@ -118,7 +109,7 @@ TEST(PartialPlanTest, SubtotalDiscountsFallOnThePartsAndTheLastPartTakesTheirRes
   EXPECT_EQ(Money(plans[1]), (std::vector<Sent>{{K::Sale, "", 300},
                                                 {K::SubtotalAmount, "10;-0.15", -15},
                                                 {K::SubtotalAmount, "10;-0.40", -40}}));
-  EXPECT_EQ(plans[0].TotalCents + plans[1].TotalCents, PlanRefund(Demo(1006)).TotalCents);
+  EXPECT_EQ(plans[0].TotalCents + plans[1].TotalCents, PlanRefund(DemoReciept(1006)).TotalCents);
   EXPECT_EQ(plans[1].ToleranceCents, 0);  // amounts only: the printer adds them as they are
 }
 
@@ -155,7 +146,7 @@ TEST(PartialPlanTest, APartWorthLessThanNothingAfterTheRoundingOfTheOthersIsRefu
 }
 
 TEST(PartialPlanTest, APartLeavesOutTextLinesAndCodesButKeepsTheCustomerBlock) {
-  const TRefundPlan part = PlanRefund(Demo(1007), {}, {1000});
+  const TRefundPlan part = PlanRefund(DemoReciept(1007), {}, {1000});
   EXPECT_TRUE(part.Partial);
   for (const TPlanStep& step : part.Steps)
     EXPECT_TRUE(step.Kind == K::Sale || step.Kind == K::Payment) << static_cast<int>(step.Kind);
@@ -225,7 +216,7 @@ TEST(PartialPlanTest, TheRegistersFormOfWhatARefundTakes) {
 }
 
 TEST(PartialPlanTest, WhatTheRegistersAttemptsTakeOfTheReceipt) {
-  const TReciept r1001 = Demo(1001);  // 2 loaves and a milk
+  const TReciept r1001 = DemoReciept(1001);  // 2 loaves and a milk
   using refreg::AttemptState;
   const auto attempt = [](int64_t id, AttemptState state, const std::string& articles,
                           const std::string& fmin = "50123456", int32_t no = 1001) {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/DemoJournal.h"
+#include "DemoReciept.h"
 #include "app/RefundPlan.h"
 #include "app/RefundPlanText.h"
 #include "devsim/JournalReceipts.h"
@@ -18,15 +18,6 @@ using platform::Cp;
 TReciept Parsed(const std::string& records, const std::string& date = "2025-06-10T10:00:00") {
   TReciept reciept;
   reciept.LoadFromText("r_fiscal," + date + ",77\nheader,1,1,Op@DT000001-0001-0000077\n" + records);
-  reciept.Header->FMIN = "50123456";
-  return reciept;
-}
-
-TReciept Demo(long number) {
-  devsim::ReceiptJournal journal;
-  EXPECT_TRUE(devsim::LoadJournalText(DemoJournalText(), journal));
-  TReciept reciept;
-  reciept.LoadFromText(journal.receipts.at(number).dataText);
   reciept.Header->FMIN = "50123456";
   return reciept;
 }
@@ -75,7 +66,7 @@ TEST(RefundPlanTest, TheTotalIsTheSumOfConvertedArticlesAndIsWhatIsPaidBack) {
 }
 
 TEST(RefundPlanTest, DiscountsAsThePrinterRoundsThem) {
-  const TRefundPlan plan = PlanRefund(Demo(1006));
+  const TRefundPlan plan = PlanRefund(DemoReciept(1006));
   std::vector<std::pair<TPlanStepKind, int64_t>> money;
   for (const TPlanStep& step : plan.Steps)
     if (step.Kind != TPlanStepKind::Payment) money.emplace_back(step.Kind, step.AmountCents);
@@ -94,7 +85,7 @@ TEST(RefundPlanTest, DiscountsAsThePrinterRoundsThem) {
 
 TEST(RefundPlanTest, PaymentsInCurrencyAndTheRestInCash) {
   // Dollars only: they go with their course, and a cash payment is added for any rest.
-  TRefundPlan plan = PlanRefund(Demo(1005));
+  TRefundPlan plan = PlanRefund(DemoReciept(1005));
   auto payments = Payments(plan);
   ASSERT_EQ(payments.size(), 2u);
   EXPECT_TRUE(payments[0]->Payment.InCurrency);
@@ -166,7 +157,7 @@ TEST(RefundPlanTest, ProblemsNameTheItemThePrinterWouldRefuse) {
 }
 
 TEST(RefundPlanTest, AnInvoiceWithoutTheCustomersEikCannotBePrinted) {
-  TReciept invoice = Demo(1009);
+  TReciept invoice = DemoReciept(1009);
   EXPECT_TRUE(PlanRefund(invoice).Problems.empty());
   EXPECT_EQ(PlanRefund(invoice).Steps.back().Kind, TPlanStepKind::ClientData);
   invoice.Header->ClientData.Bulstat = " ";
@@ -177,7 +168,7 @@ TEST(RefundPlanTest, AnInvoiceWithoutTheCustomersEikCannotBePrinted) {
 }
 
 TEST(RefundPlanTest, TheTextShowsEuroFiguresAndForALevaReceiptTheLevaAndTheRate) {
-  const std::string text = RefundPlanText(PlanRefund(Demo(1004)));
+  const std::string text = RefundPlanText(PlanRefund(DemoReciept(1004)));
   for (const std::string& expected : std::vector<std::string>{
            "  3.000 x 0.66                1.98 " + Cp("Б") + "\r\n",
            "  leva: 3.000 x 1.30 = 3.90 BGN\r\n",
@@ -187,7 +178,7 @@ TEST(RefundPlanTest, TheTextShowsEuroFiguresAndForALevaReceiptTheLevaAndTheRate)
            "converted from leva at 1.95583 BGN = 1 EUR; receipt total 8.90 BGN\r\n",
        })
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
-  const std::string euro = RefundPlanText(PlanRefund(Demo(1001)));
+  const std::string euro = RefundPlanText(PlanRefund(DemoReciept(1001)));
   EXPECT_NE(euro.find("paid back in cash: 4.90 EUR\r\n"), std::string::npos) << euro;
   EXPECT_EQ(euro.find("leva"), std::string::npos);
 }

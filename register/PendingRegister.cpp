@@ -142,6 +142,30 @@ std::vector<RefundAttempt> PendingRegister::History(std::optional<int32_t> recei
   return rows;
 }
 
+RequestClaim PendingRegister::ClaimRequest(const RefundRequest& request) {
+  std::lock_guard lock(mutex_);
+  TryFlush();
+  return store_->ClaimRequest(request);
+}
+
+void PendingRegister::FinishRequest(const std::string& requestId, RequestState state,
+                                    int32_t status, const std::string& response,
+                                    int64_t attemptId) {
+  std::lock_guard lock(mutex_);
+  TryFlush();
+  store_->FinishRequest(requestId, state, status, response, attemptId);
+}
+
+std::optional<RefundRequest> PendingRegister::FindRequest(const std::string& requestId) {
+  std::lock_guard lock(mutex_);
+  return store_->FindRequest(requestId);
+}
+
+int PendingRegister::ReleaseRunningRequests(const std::string& host) {
+  std::lock_guard lock(mutex_);
+  return store_->ReleaseRunningRequests(host);
+}
+
 std::string PendingRegister::Describe() const {
   return store_->Describe();
 }

@@ -35,6 +35,12 @@ class PendingRegister final : public RefundRegister {
                                           int32_t receiptNo) override;
   std::vector<RefundAttempt> Unfinished(const std::string& printerFmin) override;
   std::vector<RefundAttempt> History(std::optional<int32_t> receiptNo) override;
+  // Requests are the server's alone: they are never kept aside.
+  RequestClaim ClaimRequest(const RefundRequest& request) override;
+  void FinishRequest(const std::string& requestId, RequestState state, int32_t status,
+                     const std::string& response, int64_t attemptId) override;
+  std::optional<RefundRequest> FindRequest(const std::string& requestId) override;
+  int ReleaseRunningRequests(const std::string& host) override;
   std::string Describe() const override;
 
   // Some updates wait in the file for the store.

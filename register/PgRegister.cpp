@@ -5,6 +5,7 @@
 
 #include "register/LocalTimeText.h"
 #include "register/PgAttemptRow.h"
+#include "register/PgRequests.h"
 #include "register/PgSchema.h"
 
 namespace refreg {
@@ -122,6 +123,27 @@ class PgRegister final : public RefundRegister {
     PgParams p;
     p.Int4(*receiptNo);
     return ReadAll("receipt_history", p, "read the refund history of a receipt");
+  }
+
+  RequestClaim ClaimRequest(const RefundRequest& request) override {
+    std::lock_guard lock(mutex_);
+    return OnLiveConnection([&] { return PgClaimRequest(*conn_, request); });
+  }
+
+  void FinishRequest(const std::string& requestId, RequestState state, int32_t status,
+                     const std::string& response, int64_t attemptId) override {
+    std::lock_guard lock(mutex_);
+    PgFinishRequest(*conn_, requestId, state, status, response, attemptId);
+  }
+
+  std::optional<RefundRequest> FindRequest(const std::string& requestId) override {
+    std::lock_guard lock(mutex_);
+    return OnLiveConnection([&] { return PgFindRequest(*conn_, requestId); });
+  }
+
+  int ReleaseRunningRequests(const std::string& host) override {
+    std::lock_guard lock(mutex_);
+    return OnLiveConnection([&] { return PgReleaseRunningRequests(*conn_, host); });
   }
 
   std::string Describe() const override { return "PostgreSQL " + conn_->Server(); }

@@ -85,8 +85,28 @@ CREATE VIEW refund_day_summary AS
    GROUP BY 1, 2, 3;
 )sql";
 
+// Version 2: the refund requests of the service, under the caller's key. The UNIQUE key lets the
+// server decide between two callers with one key, from whichever desk; the answer is kept as the
+// caller got it (UTF-8 JSON, as bytea), with the attempt it led to.
+constexpr const char* kVersion2 = R"sql(
+CREATE TABLE refund_request (
+  id          bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  request_id  bytea NOT NULL UNIQUE CHECK (length(request_id) BETWEEN 1 AND 200),
+  body_sha256 text NOT NULL CHECK (length(body_sha256) = 64),
+  receipt_no  integer NOT NULL,
+  state       text NOT NULL CHECK (state IN ('running', 'done', 'retry')),
+  status      integer NOT NULL DEFAULT 0,
+  response    bytea NOT NULL,
+  attempt_id  bigint REFERENCES refund_attempt (id),
+  host        bytea NOT NULL,
+  created_at  text NOT NULL CHECK (length(created_at) = 19),
+  updated_at  text NOT NULL CHECK (length(updated_at) = 19)
+);
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, kVersion1},
+    {2, kVersion2},
 };
 
 // Any number, the same in every program that migrates the register.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "register/RefundAttempt.h"
+#include "register/RefundRequest.h"
 
 namespace refreg {
 
@@ -65,6 +66,22 @@ class RefundRegister {
 
   // Every attempt (of one receipt number when given), newest first.
   virtual std::vector<RefundAttempt> History(std::optional<int32_t> receiptNo) = 0;
+
+  // The refund requests of the service, under the caller's key (the store's own UNIQUE
+  // constraint decides between two callers with one key). ClaimRequest records a new request as
+  // running and returns it claimed; for a key known already it returns the stored record,
+  // claimed only when it waited for a retry (Retry) with the same body hash, which it then sets
+  // running again. Request.Host names the claiming machine.
+  virtual RequestClaim ClaimRequest(const RefundRequest& request) = 0;
+  // Keeps the answer of a running request: Done for good, or Retry when the same request may
+  // change it. Throws RegisterError(Write) for a key that is not running.
+  virtual void FinishRequest(const std::string& requestId, RequestState state, int32_t status,
+                             const std::string& response, int64_t attemptId) = 0;
+  // The stored record of a key, if any.
+  virtual std::optional<RefundRequest> FindRequest(const std::string& requestId) = 0;
+  // Requests left running by an earlier service of this host (it ended without answering) wait
+  // for a retry; returns how many.
+  virtual int ReleaseRunningRequests(const std::string& host) = 0;
 
   // The store, for the log and --version: "SQLite /path/storno-refunds.db",
   // "PostgreSQL postgresql://user@host:5432/db" (never a password).

@@ -11,7 +11,8 @@ namespace {
 RegisterError::Kind KindOf(int rc, RegisterError::Kind kind) {
   const int primary = rc & 0xff;
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return RegisterError::Kind::Busy;
-  // The only UNIQUE index besides the row id is the one on a receipt's unfinished attempts.
+  // The only UNIQUE index that a write can hit is the one on a receipt's unfinished attempts: a
+  // request's key is claimed with ON CONFLICT DO NOTHING.
   if (rc == SQLITE_CONSTRAINT_UNIQUE && kind == RegisterError::Kind::Write) {
     return RegisterError::Kind::ActiveAttempt;
   }

@@ -7,6 +7,7 @@
 #include "register/AttemptRow.h"
 #include "register/LocalTimeText.h"
 #include "register/SqliteConnection.h"
+#include "register/SqliteRequests.h"
 
 namespace refreg {
 
@@ -130,6 +131,27 @@ class SqliteRegister final : public RefundRegister {
     return ReadAll(*use);
   }
 
+  RequestClaim ClaimRequest(const RefundRequest& request) override {
+    std::lock_guard lock(mutex_);
+    return Requests().Claim(request);
+  }
+
+  void FinishRequest(const std::string& requestId, RequestState state, int32_t status,
+                     const std::string& response, int64_t attemptId) override {
+    std::lock_guard lock(mutex_);
+    Requests().Finish(requestId, state, status, response, attemptId);
+  }
+
+  std::optional<RefundRequest> FindRequest(const std::string& requestId) override {
+    std::lock_guard lock(mutex_);
+    return Requests().Find(requestId);
+  }
+
+  int ReleaseRunningRequests(const std::string& host) override {
+    std::lock_guard lock(mutex_);
+    return Requests().ReleaseRunning(host);
+  }
+
   std::string Describe() const override {
     return conn_->InMemory() ? "SQLite (in memory)" : "SQLite " + conn_->Path();
   }
@@ -139,7 +161,14 @@ class SqliteRegister final : public RefundRegister {
   std::mutex mutex_;
   std::unique_ptr<SqliteConnection> conn_;
   TransactionStatements transactions_;
+  // Prepared at the first use: a register opened with the first schema step only has no requests.
+  SqliteRequests& Requests() {
+    if (!requests_) requests_ = std::make_unique<SqliteRequests>(*conn_, transactions_);
+    return *requests_;
+  }
+
   Statement insert_, update_, lastClosed_, unfinished_, history_, receiptHistory_;
+  std::unique_ptr<SqliteRequests> requests_;
 };
 
 }  // namespace

@@ -66,8 +66,28 @@ BEGIN
 END;
 )sql";
 
+// Version 2: the refund requests of the service, under the caller's key. The UNIQUE key lets the
+// database decide between two callers with one key; the answer is kept as the caller got it
+// (UTF-8 JSON, a BLOB like every text here), with the attempt it led to.
+constexpr const char* kVersion2 = R"sql(
+CREATE TABLE refund_request (
+  id          INTEGER PRIMARY KEY AUTOINCREMENT,
+  request_id  BLOB NOT NULL UNIQUE CHECK (length(request_id) BETWEEN 1 AND 200),
+  body_sha256 TEXT NOT NULL CHECK (length(body_sha256) = 64),
+  receipt_no  INTEGER NOT NULL,
+  state       TEXT NOT NULL CHECK (state IN ('running', 'done', 'retry')),
+  status      INTEGER NOT NULL DEFAULT 0,
+  response    BLOB NOT NULL,
+  attempt_id  INTEGER REFERENCES refund_attempt (id),
+  host        BLOB NOT NULL,
+  created_at  TEXT NOT NULL CHECK (length(created_at) = 19),
+  updated_at  TEXT NOT NULL CHECK (length(updated_at) = 19)
+) STRICT;
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, kVersion1},
+    {2, kVersion2},
 };
 
 constexpr int64_t kForeign = -1;

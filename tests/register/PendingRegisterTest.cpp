@@ -67,6 +67,11 @@ class FakeStore final : public RefundRegister {
     }
     return rows;
   }
+  RequestClaim ClaimRequest(const RefundRequest& request) override { return {true, request}; }
+  void FinishRequest(const std::string&, RequestState, int32_t, const std::string&,
+                     int64_t) override {}
+  std::optional<RefundRequest> FindRequest(const std::string&) override { return std::nullopt; }
+  int ReleaseRunningRequests(const std::string&) override { return 0; }
   std::string Describe() const override { return "fake store"; }
 
  private:

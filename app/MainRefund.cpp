@@ -1,19 +1,111 @@
-// TMainForm: the refund button and the refund register.
+// TMainForm: the refund button, the operator's choice of articles in the preview and the refund
+// register.
+#include <optional>
 #include <stdexcept>
 
 #include "app/ErrorReport.h"
 #include "app/FileLogger.h"
 #include "app/MainUnit.h"
+#include "app/RefundArticles.h"
 #include "app/RefundHistory.h"
 #include "app/RefundLedger.h"
+#include "app/RefundPlan.h"
+#include "app/RefundPreview.h"
 #include "app/StornoRun.h"
 #include "app/UConstUnit.h"
 #include "base/CustomMessages.h"
 #include "base/StrResUnit.h"
+#include "platform/Cp1251.h"
 #include "printer/RS232DeviceUnit.h"
 #include "receipt/RecieptUnit.h"
 #include "register/OpenRegister.h"
 #include "register/PendingRegister.h"
+#include "register/RefundAttempt.h"
+
+namespace {
+
+const std::string kQuantityBelowMinimum =
+    platform::Cp("Количеството за сторниране трябва да е поне 0.001 от артикул No");
+
+std::string ItemsText(const std::vector<TRefundItem>& items) {
+  std::string text;
+  for (const TRefundItem& item : items)
+    text += (text.empty() ? "" : ",") + std::to_string(item.Article) + ":" +
+            MilliText(item.QuantityMilli);
+  return text.empty() ? "none" : text;
+}
+
+}  // namespace
+
+bool TMainForm::ArticlesChosen(std::vector<TRefundItem> items) {
+  if (!FReciept || !FLeftPlan) return false;
+  const std::string refusal = ChoiceRefusal(items);
+  if (!refusal.empty()) {
+    LogMessage("Articles chosen in the preview refused: " + ItemsText(items));
+    FView.ShowError(msgError + "\r" + refusal);
+    ShowChoice();  // the quantities shown go back to the choice before
+    return false;
+  }
+  LogMessage("Articles chosen in the preview: " + ItemsText(items));
+  FChosenItems = std::move(items);
+  ShowChoice();
+  return true;
+}
+
+std::vector<int64_t> TMainForm::LeftQuantities() const {
+  std::vector<int64_t> left;
+  if (FLeftPlan)
+    for (const TPlanArticle& a : FLeftPlan->Articles) left.push_back(a.RefundableMilli);
+  return left;
+}
+
+std::string TMainForm::ChoiceRefusal(const std::vector<TRefundItem>& items) const {
+  // 0 would take all that is left of the article: the window only ever means a quantity.
+  for (const TRefundItem& item : items)
+    if (item.QuantityMilli <= 0) return kQuantityBelowMinimum + " " + std::to_string(item.Article);
+  if (items.empty()) return "";
+  const TArticleQuantities left = LeftQuantities();
+  const TArticleChoice choice = ChooseArticles(left, items);
+  const std::string number = std::to_string(choice.Article);
+  switch (choice.Result) {
+    case TArticleChoice::Verdict::Ok:
+      return "";
+    case TArticleChoice::Verdict::NothingLeft:
+      return msgAlreadyRefunded;
+    case TArticleChoice::Verdict::UnknownArticle:
+      return msgNoSuchArticle + " " + number;
+    case TArticleChoice::Verdict::AboveRemaining:
+      break;
+  }
+  return msgQuantityAboveLeft + " " + number + "\r" + msgLeftToRefund + ": " +
+         MilliText(left[static_cast<std::size_t>(choice.Article - 1)]);
+}
+
+void TMainForm::ShowChoice() {
+  std::optional<TRefundPlan> chosen;
+  if (FLeftPlan && FChosenItems) {
+    const TArticleQuantities left = LeftQuantities();
+    const TArticleQuantities quantities = FChosenItems->empty()
+                                              ? TArticleQuantities(left.size(), 0)
+                                              : ChooseArticles(left, *FChosenItems).Quantities;
+    chosen = PlanRefund(*FReciept, FLeftPlan->Earlier, quantities);
+  }
+  const TRefundPlan* plan = chosen ? &*chosen : FLeftPlan.get();
+  const TRefundPreview preview =
+      MakeRefundPreview(*FReciept, plan, FLastClosed.get(), FRegisterRead);
+  FRefundAllowed = preview.RefundAllowed;
+  FView.SetPreview(preview);
+  FView.SetRefundEnabled(FRefundAllowed);
+}
+
+void TMainForm::ForgetReciept() {
+  FReciept.reset();
+  FLeftPlan.reset();
+  FLastClosed.reset();
+  FRegisterRead = true;
+  FChosenItems.reset();
+  FRefundAllowed = false;
+}
 
 void TMainForm::OKbtnClick() {
   DoStorno();
@@ -55,12 +147,18 @@ bool TMainForm::RefundHistory(std::optional<int32_t> recieptNo, std::string& tex
 
 void TMainForm::DoStorno() {
   FLastResult = TActionResult::arDone;
+  // No items would mean all that is left: a choice of nothing is never sent as that.
+  if (FChosenItems && FChosenItems->empty()) {
+    FLastResult = TActionResult::arFailed;
+    FView.ShowError(msgError + "\r" + NothingChosenText());
+    return;
+  }
   TRefundContext context;
   context.Store = [this]() -> refreg::RefundRegister& { return Register(); };
   context.AskRepeat = FOptions.AskRepeat;
   context.AllowRepeat = FOptions.AllowRepeat;
   context.SearchedNo = FSearchedNo;
-  context.Items = FOptions.RefundItems;
+  context.Items = FChosenItems ? *FChosenItems : FOptions.RefundItems;
   TStornoRun run(FView, FPrinter.get(), FReciept.get(), std::move(context));
   try {
     run.Run();
@@ -76,7 +174,7 @@ void TMainForm::DoStorno() {
   }
   // A closed refund receipt is never offered for a second refund, even if a later step failed.
   if (run.Closed() && FReciept) {
-    FReciept.reset();
+    ForgetReciept();
     FView.SetMemoReciept(msgRecieptContents);
     FView.SetPreview(TRefundPreview{});
     FView.SetRefundEnabled(false);
@@ -89,7 +187,7 @@ void TMainForm::DoStorno() {
 void TMainForm::FinishStorno(const std::string& message) {
   FView.HideWait();
   FView.ShowInfo(message);
-  FReciept.reset();
+  ForgetReciept();
   FView.SetMemoReciept(msgRecieptContents);
   FView.SetPreview(TRefundPreview{});
   FView.SetRefundEnabled(false);

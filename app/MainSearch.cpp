@@ -47,8 +47,7 @@ void TMainForm::SearchReciept(int recieptNo) {
   try {
     LogMessage("Serach for reciept: " + std::to_string(recieptNo));
     if (FPrinter && FPrinter->IsConnected()) FPrinter->Disconnect();
-    FReciept.reset();
-    FRefundAllowed = false;
+    ForgetReciept();
     FView.SetPlanText("");
     FView.SetPreview(TRefundPreview{});
     FView.SetMemoReciept("");
@@ -78,7 +77,7 @@ void TMainForm::SearchReciept(int recieptNo) {
   } catch (const std::exception& e) {
     FLastResult = TActionResult::arFailed;
     ReportError(e, "Search reciept failed: ", FView);
-    FReciept.reset();
+    ForgetReciept();
   }
   FView.HideWait();
   LogMessage("Closing connection COM" + std::to_string(portNumber < 0 ? 0 : portNumber) + ".");
@@ -87,20 +86,17 @@ void TMainForm::SearchReciept(int recieptNo) {
 
 void TMainForm::ShowPreview() {
   // An annulled receipt or a refund receipt is not refunded: it has no plan to show.
-  std::optional<TRefundPlan> plan;
-  std::optional<refreg::RefundAttempt> closed;
-  bool registerRead = true;
   if (RefusalBeforePlan(*FReciept).empty()) {
-    plan = PlanRefund(*FReciept);
+    auto plan = std::make_unique<TRefundPlan>(PlanRefund(*FReciept));
     // The articles by number and what is left of them after the register's refunds.
     PlanWhatIsLeft([this]() -> refreg::RefundRegister& { return Register(); }, *FReciept, *plan);
     FView.SetPlanText(RefundPlanText(*plan));
-    registerRead = ReadLastClosed(closed);
+    std::optional<refreg::RefundAttempt> closed;
+    FRegisterRead = ReadLastClosed(closed);
+    if (closed) FLastClosed = std::make_unique<refreg::RefundAttempt>(std::move(*closed));
+    FLeftPlan = std::move(plan);
   }
-  const TRefundPreview preview = MakeRefundPreview(*FReciept, plan ? &*plan : nullptr,
-                                                   closed ? &*closed : nullptr, registerRead);
-  FRefundAllowed = preview.RefundAllowed;
-  FView.SetPreview(preview);
+  ShowChoice();
 }
 
 bool TMainForm::ReadLastClosed(std::optional<refreg::RefundAttempt>& closed) {

@@ -7,6 +7,7 @@
 
 #include "app/ErrorReport.h"
 #include "app/FileLogger.h"
+#include "app/RefundPlan.h"
 #include "app/TextUtil.h"
 #include "app/UConstUnit.h"
 #include "base/StrResUnit.h"
@@ -14,6 +15,7 @@
 #include "platform/VersionResource.h"
 #include "printer/RS232DeviceUnit.h"
 #include "receipt/RecieptUnit.h"
+#include "register/RefundAttempt.h"
 #include "register/RefundRegister.h"
 #include "serial/EnumPorts.h"
 
@@ -79,7 +81,7 @@ void TMainForm::DeviceSetUp() {
 }
 
 void TMainForm::DeviceTearDown() {
-  FReciept.reset();
+  ForgetReciept();
   FPrinter.reset();
 }
 

@@ -4,12 +4,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/MainView.h"
+#include "app/RefundItem.h"
 #include "app/StartOptions.h"
 #include "serial/EnumPorts.h"
 
 class TReciept;
+struct TRefundPlan;
 namespace printer {
 class TRS32Device;
 }
@@ -50,6 +53,14 @@ class TMainForm {
   void OKbtnClick();
   void DoStorno();
 
+  // The operator ticked or unticked articles in the preview or changed a quantity: `items` are
+  // the ticked ones with their quantities (none: nothing ticked, which disables the refund). The
+  // preview is planned again for just these and shown with its total and the amount paid back;
+  // the refund then takes exactly them. A choice that does not fit what is left (no such article,
+  // a quantity below 0.001 or above what is left) is said in an error box and the preview shows
+  // the choice before it again; false then. A new search chooses everything still refundable.
+  bool ArticlesChosen(std::vector<TRefundItem> items);
+
   // The register's list of refund attempts (of one receipt when given), newest first, as text;
   // false with the error reported when the register cannot be read.
   bool RefundHistory(std::optional<int32_t> recieptNo, std::string& text);
@@ -69,6 +80,14 @@ class TMainForm {
   // After a search: the plan under the receipt, the preview beside it and whether it may be
   // refunded.
   void ShowPreview();
+  // The preview of the operator's choice (or of all that is left) and the refund button with it.
+  void ShowChoice();
+  // Why the operator's choice cannot be refunded; "" when it can.
+  std::string ChoiceRefusal(const std::vector<TRefundItem>& items) const;
+  // What is still refundable of each article of the receipt held.
+  std::vector<int64_t> LeftQuantities() const;
+  // Drops the receipt held with everything shown of it.
+  void ForgetReciept();
   // The register's newest closed refund of the receipt held; false (logged) when the register
   // cannot be asked, which must not fail the search.
   bool ReadLastClosed(std::optional<refreg::RefundAttempt>& closed);
@@ -85,7 +104,16 @@ class TMainForm {
   std::unique_ptr<TReciept> FReciept;
   int FSearchedNo = 0;          // the number the last search asked for
   bool FRefundAllowed = false;  // the preview of the receipt held lets it be refunded
-  bool FNoPorts = false;        // the first show found no serial port at all
+  // What the search found of the receipt held: the plan of all that is still refundable (the
+  // articles with what is left of them), the register's newest closed refund and whether the
+  // register could be read. The choice of articles is planned from these without asking again.
+  std::unique_ptr<TRefundPlan> FLeftPlan;
+  std::unique_ptr<refreg::RefundAttempt> FLastClosed;
+  bool FRegisterRead = true;
+  // The operator's choice in the preview; none: everything still refundable (or, from the
+  // command line, the options' items).
+  std::optional<std::vector<TRefundItem>> FChosenItems;
+  bool FNoPorts = false;  // the first show found no serial port at all
   TPortDiscoveryRoots FPortRoots;
   std::unique_ptr<refreg::RefundRegister> FRegister;
   TActionResult FLastResult = TActionResult::arDone;

@@ -1,5 +1,7 @@
 #include "app/RefundPreview.h"
 
+#include <algorithm>
+
 #include "app/RefundPlan.h"
 #include "app/RefundPlanMoney.h"
 #include "app/TextUtil.h"
@@ -15,6 +17,8 @@ using refund_money::MoneyText;
 
 const std::string kEuro = " EUR";
 const std::string kLeva = platform::Cp(" лв");
+const std::string kPartlyRefunded = platform::Cp("Касовата бележка вече е сторнирана частично");
+const std::string kNothingChosen = platform::Cp("Не е избран артикул за сторниране.");
 
 std::string Fixed(double value, int decimals) {
   return platform::FormatFixed(value, decimals);
@@ -94,9 +98,23 @@ int32_t RefundReceiptNo(const refreg::RefundAttempt& a) {
   return a.CloseAllReceipt > 0 ? a.CloseAllReceipt : a.OpenAllReceipt;
 }
 
-std::string AlreadyRefundedText(const refreg::RefundAttempt& a) {
-  return msgAlreadyRefunded + "\r" + msgRefundDate + ": " + a.EndedAt + "\r" + msgRefundReceiptNo +
-         ": " + std::to_string(RefundReceiptNo(a));
+std::string RefundedText(const std::string& first, const refreg::RefundAttempt& a) {
+  return first + "\r" + msgRefundDate + ": " + a.EndedAt + "\r" + msgRefundReceiptNo + ": " +
+         std::to_string(RefundReceiptNo(a));
+}
+
+bool SomethingLeft(const TRefundPlan& plan) {
+  return std::any_of(plan.Articles.begin(), plan.Articles.end(),
+                     [](const TPlanArticle& a) { return a.RefundableMilli > 0; });
+}
+
+std::vector<TPreviewArticle> PreviewArticles(const TRefundPlan& plan) {
+  std::vector<TPreviewArticle> articles;
+  for (const TPlanArticle& a : plan.Articles)
+    // With nothing left the refund is a repeat of all of the receipt: no article is chosen.
+    articles.push_back({a.Number, Joined(a.Numb, a.Name), a.SoldMilli, a.RefundableMilli,
+                        a.RefundableMilli > 0 ? a.RefundMilli : 0});
+  return articles;
 }
 
 }  // namespace
@@ -125,6 +143,12 @@ TRefundPreview MakeRefundPreview(const TReciept& reciept, const TRefundPlan* pla
     if (preview.Refusal.empty()) preview.Refusal = msgNoItems;
     return preview;
   }
+  preview.Articles = PreviewArticles(*plan);
+  if (plan->Steps.empty() && SomethingLeft(*plan)) {
+    // The operator unticked every article: there is nothing to print and nothing to pay back.
+    preview.Refusal = kNothingChosen;
+    return preview;
+  }
   TPreviewWriter(reciept, *plan).Write(preview);
   if (!plan->Problems.empty()) {
     preview.Refusal = UnprintableText(*plan);
@@ -133,7 +157,10 @@ TRefundPreview MakeRefundPreview(const TReciept& reciept, const TRefundPlan* pla
   }
   // A receipt refunded already may be refunded again, but only after a question whose answer
   // defaults to No; the preview says so before the operator gets that far.
-  if (lastClosed) preview.Notice = AlreadyRefundedText(*lastClosed);
+  // One refunded in part says so; what is left of it is in the articles.
+  if (lastClosed)
+    preview.Notice =
+        RefundedText(SomethingLeft(*plan) ? kPartlyRefunded : msgAlreadyRefunded, *lastClosed);
   if (!registerRead) preview.Notice = msgRegisterUnread;
   preview.RefundAllowed = true;
   return preview;
@@ -143,4 +170,8 @@ TRefundPreview NoticePreview(const std::string& notice) {
   TRefundPreview preview;
   preview.Notice = notice;
   return preview;
+}
+
+std::string NothingChosenText() {
+  return kNothingChosen;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,18 +19,31 @@ struct TPreviewLine {
   bool operator==(const TPreviewLine&) const = default;
 };
 
+// An article of the receipt as the operator chooses what to refund: its number (1, 2, ... in
+// receipt order, voided lines left out), what was sold, what earlier refunds left of it and what
+// this refund takes, in thousandths. Nothing left: it cannot be chosen; nothing taken: unticked.
+struct TPreviewArticle {
+  int32_t Number = 0;
+  std::string Text;  // the article's code and name
+  int64_t SoldMilli = 0;
+  int64_t LeftMilli = 0;
+  int64_t ChosenMilli = 0;
+  bool operator==(const TPreviewArticle&) const = default;
+};
+
 // What a refund of the receipt found by the last search will print and pay back, and whether it
 // may be started: computed after each search and shown beside the receipt as it stands. Every
 // text is complete and cp1251; an empty one is not shown. An empty Title means no receipt.
 struct TRefundPreview {
-  std::string Title;  // which receipt the refund (or credit note) quotes
-  std::vector<TPreviewLine> Lines;
-  std::string Total;     // the refund receipt's total
-  std::string PayBack;   // the amount paid back in cash, shown large
-  std::string Leva;      // a receipt in leva: its leva total and the rate
-  std::string Customer;  // an invoice: the customer of the credit note
-  std::string Refusal;   // why the receipt cannot be refunded
-  std::string Notice;    // what the operator should know first (refunded already, ...)
+  std::string Title;                      // which receipt the refund (or credit note) quotes
+  std::vector<TPreviewArticle> Articles;  // the receipt's articles, for choosing what to refund
+  std::vector<TPreviewLine> Lines;        // what the refund receipt prints
+  std::string Total;                      // the refund receipt's total
+  std::string PayBack;                    // the amount paid back in cash, shown large
+  std::string Leva;                       // a receipt in leva: its leva total and the rate
+  std::string Customer;                   // an invoice: the customer of the credit note
+  std::string Refusal;                    // why the receipt cannot be refunded
+  std::string Notice;  // what the operator should know first (refunded already, ...)
   bool RefundAllowed = false;
   bool operator==(const TRefundPreview&) const = default;
 };
@@ -46,3 +60,6 @@ std::string RefusalBeforePlan(const TReciept& reciept);
 
 // A preview with no receipt that only tells the operator something.
 TRefundPreview NoticePreview(const std::string& notice);
+
+// Why nothing can be refunded when the operator has ticked no article.
+std::string NothingChosenText();

@@ -5,6 +5,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/qt/ArticleTable.h"
 #include "app/qt/QtText.h"
 
 namespace {
@@ -55,6 +56,15 @@ TPreviewPane::TPreviewPane(QWidget* parent) : QWidget(parent) {
   Notice->setFont(Scaled(Notice->font(), 1.0, true));
   Notice->setStyleSheet(QStringLiteral("color: #8a4b00;"));
 
+  ChoiceHint = new QLabel(QStringLiteral("&Артикули за сторниране: интервалът слага или маха "
+                                         "отметката, цифрите задават количеството"),
+                          this);
+  ChoiceHint->setObjectName("PreviewChoiceHint");
+  ChoiceHint->setWordWrap(true);
+  ChoiceHint->hide();
+  Articles = new TArticleTable(this);
+  ChoiceHint->setBuddy(Articles);
+
   Lines = new QTableWidget(0, 4, this);
   Lines->setObjectName("PreviewLines");
   Lines->setAccessibleName(QStringLiteral("Артикули и отстъпки на сторно бележката"));
@@ -80,6 +90,8 @@ TPreviewPane::TPreviewPane(QWidget* parent) : QWidget(parent) {
   column->addWidget(Title);
   column->addWidget(Refusal);
   column->addWidget(Notice);
+  column->addWidget(ChoiceHint);
+  column->addWidget(Articles, 1);
   column->addWidget(Lines, 1);
   column->addWidget(Customer);
   column->addWidget(Total);
@@ -97,6 +109,10 @@ void TPreviewPane::Show(const TRefundPreview& preview) {
   SetText(Leva, preview.Leva);
   SetText(Customer, preview.Customer);
   ShowLines(preview);
+  Articles->Show(preview.Articles);
+  bool choosable = false;
+  for (const TPreviewArticle& a : preview.Articles) choosable = choosable || a.LeftMilli > 0;
+  ChoiceHint->setVisible(choosable);
 }
 
 void TPreviewPane::ShowLines(const TRefundPreview& preview) {

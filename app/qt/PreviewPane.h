@@ -6,9 +6,11 @@
 
 class QLabel;
 class QTableWidget;
+class TArticleTable;
 
-// The right-hand pane: the refund preview as TMainForm computed it, shown as it stands. Every
-// text is in a standard widget with an accessible name, so a screen reader reads it too.
+// The right-hand pane: the refund preview as TMainForm computed it, shown as it stands, with the
+// receipt's articles to tick and their quantities to lower. Every text is in a standard widget
+// with an accessible name, so a screen reader reads it too.
 class TPreviewPane : public QWidget {
  public:
   explicit TPreviewPane(QWidget* parent);
@@ -23,6 +25,8 @@ class TPreviewPane : public QWidget {
   QLabel* Customer = nullptr;
   QLabel* Refusal = nullptr;
   QLabel* Notice = nullptr;
+  QLabel* ChoiceHint = nullptr;       // how to choose articles; its letter (Alt+А) goes to them
+  TArticleTable* Articles = nullptr;  // the articles to tick and their quantities
 
  private:
   void ShowLines(const TRefundPreview& preview);

@@ -13,6 +13,7 @@
 
 #include "app/FileLogger.h"
 #include "app/MainUnit.h"
+#include "app/qt/ArticleTable.h"
 #include "app/qt/ChoiceDialog.h"
 #include "app/qt/GuiThread.h"
 #include "app/qt/HistoryDialog.h"
@@ -61,6 +62,10 @@ void TQtMainView::WireControls() {
   QObject::connect(w.PortCombo, &QComboBox::activated, [this](int) {
     if (form_ && !runner_.Busy()) form_->PortComboChange();
   });
+  // The choice is planned at once on this thread: it asks no device and no register.
+  w.Preview->Articles->OnChosen = [this](std::vector<TRefundItem> items) {
+    if (form_ && !runner_.Busy()) form_->ArticlesChosen(std::move(items));
+  };
   w.OnFirstShow = [this] { FirstShow(); };
   w.OnCloseQuery = [this] { return CloseQuery(); };
 }

@@ -17,6 +17,7 @@
 #include "app/DemoDevice.h"
 #include "app/MainUnit.h"
 #include "app/UConstUnit.h"
+#include "app/qt/ArticleTable.h"
 #include "app/qt/HistoryDialog.h"
 #include "app/qt/MainWindow.h"
 #include "app/qt/PreviewPane.h"
@@ -306,6 +307,130 @@ TEST_F(MainViewTest, ARefundedReceiptSearchedAgainShowsTheRefundAndTheHistoryLis
   EXPECT_EQ(rows, 1);
   EXPECT_EQ(Window().eRecieptNo->text(), "1001");
   EXPECT_TRUE(Window().MemoReciept->toPlainText().contains("1001"));
+}
+
+// The operator chooses by keyboard alone what to refund of demo receipt 1001 (2 x 1.25 bread,
+// 1 x 2.40 milk); the amount paid back follows every change.
+TEST_F(MainViewTest, ArticlesAreTickedAndQuantitiesLoweredByKeyboard) {
+  Open(demo_->PortName());
+  // The window's shortcuts act in the active window; the wait window takes that from it for a
+  // while, and the offscreen platform has no window manager to give it back.
+  const auto searchAndActivate = [&] {
+    TypeAndEnter("1001");
+    ASSERT_TRUE(ActionEnds());
+    QApplication::setActiveWindow(&Window());
+    ASSERT_TRUE(SpinUntil([&] { return Window().isActiveWindow(); }, 2000));
+  };
+  searchAndActivate();
+  TPreviewPane& pane = *Window().Preview;
+  TArticleTable& table = *pane.Articles;
+  const auto row = [&](int r) {
+    QStringList cells;
+    for (int c = 0; c < table.columnCount(); ++c) cells << table.item(r, c)->text();
+    return cells.join(" | ");
+  };
+  const auto key = [&](int code, const QString& text = {}, Qt::KeyboardModifiers mods = {}) {
+    QWidget* to = Window().focusWidget();
+    ASSERT_NE(to, nullptr);
+    QKeyEvent press(QEvent::KeyPress, code, mods, text);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, mods, text);
+    QApplication::sendEvent(to, &release);
+  };
+  const auto payBackBecomes = [&](const QString& amount) {
+    return SpinUntil(
+        [&] { return pane.PayBack->text() == "За връщане в брой: " + amount + " EUR"; }, 5000);
+  };
+  ASSERT_EQ(table.rowCount(), 2);
+  EXPECT_EQ(row(0), "1 | Хляб бял 500 г | 2.000 | 2.000 | 2.000");
+  EXPECT_EQ(row(1), "2 | Мляко прясно 3% 1 л | 1.000 | 1.000 | 1.000");
+  EXPECT_TRUE(table.Ticked(0) && table.Ticked(1));
+
+  // Alt+А to the articles, Down and Space untick the milk.
+  key(0x0410, "а", Qt::AltModifier);
+  ASSERT_EQ(Window().focusWidget(), &table);
+  key(Qt::Key_Down);
+  key(Qt::Key_Space);
+  ASSERT_TRUE(payBackBecomes("2.50"));
+  EXPECT_FALSE(table.Ticked(1));
+  // Up, then one loaf instead of two.
+  key(Qt::Key_Up);
+  key('1', "1");
+  key(Qt::Key_Return);
+  ASSERT_TRUE(payBackBecomes("1.25"));
+  EXPECT_EQ(row(0), "1 | Хляб бял 500 г | 2.000 | 2.000 | 1.000");
+  EXPECT_EQ(pane.Lines->item(0, 1)->text(), "1.000 x 1.25");
+  EXPECT_EQ(pane.Lines->rowCount(), 1);
+
+  // More than is left: the form says so and the quantity goes back.
+  QString error;
+  AnswerNextBox(Qt::Key_Return, &error);
+  key('3', "3");
+  key(Qt::Key_Return);
+  ASSERT_TRUE(SpinUntil([&] { return !error.isEmpty(); }, 5000));
+  EXPECT_EQ(error,
+            "Грешка\nИсканото количество е повече от оставащото за сторниране от артикул No 1\n"
+            "Остава за сторниране: 2.000");
+  ASSERT_TRUE(SpinUntil([&] { return row(0).endsWith("| 1.000"); }, 5000)) << row(0).toStdString();
+  QApplication::setActiveWindow(&Window());  // back from the box
+  ASSERT_TRUE(SpinUntil([&] { return Window().isActiveWindow(); }, 2000));
+  ASSERT_EQ(Window().focusWidget(), &table);
+  // What is not a number cannot be typed, nor a fourth decimal; what cannot be read is not taken.
+  for (const char* typed : {"0", ",", "x", "5", "5", "5", "5"}) key(typed[0], typed);
+  const auto editor = [&] {
+    return qobject_cast<QLineEdit*>(table.indexWidget(table.currentIndex()));
+  };
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_EQ(editor()->text(), "0,555");
+  key(Qt::Key_Return);
+  ASSERT_TRUE(payBackBecomes("0.69"));
+  key('1', "1");
+  ASSERT_NE(editor(), nullptr);
+  editor()->setText("1..2");
+  key(Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_NE(editor(), nullptr);  // Enter does not take it; Escape gives the quantity back
+  key(Qt::Key_Escape);
+  ASSERT_TRUE(SpinUntil([&] { return editor() == nullptr; }, 2000));
+  EXPECT_EQ(row(0), "1 | Хляб бял 500 г | 2.000 | 2.000 | 0.555");
+
+  // Nothing ticked: nothing to refund.
+  key(Qt::Key_Space);
+  ASSERT_TRUE(SpinUntil([&] { return !Window().OKbtn->isEnabled(); }, 5000));
+  EXPECT_TRUE(pane.PayBack->isHidden());
+  EXPECT_EQ(pane.Refusal->text(), "Не е избран артикул за сторниране.");
+  // Ticked again: all that is left of it.
+  key(Qt::Key_Space);
+  ASSERT_TRUE(payBackBecomes("2.50"));
+  EXPECT_TRUE(Window().OKbtn->isEnabled());
+
+  // Alt+С refunds just the bread ("В" for the reason, then the success box).
+  QString success;
+  WhenModal([&](QWidget* box) {
+    QKeyEvent press(QEvent::KeyPress, 0x0412, Qt::NoModifier, "в");
+    QApplication::sendEvent(box->focusWidget(), &press);
+    AnswerNextBox(Qt::Key_Return, &success);
+  });
+  key(0x0421, "с", Qt::AltModifier);
+  ASSERT_TRUE(SpinUntil([&] { return !success.isEmpty() && !view_->ActionRunning(); }, 30000));
+  EXPECT_TRUE(success.contains("2.50")) << success.toStdString();
+  EXPECT_FALSE(Window().OKbtn->isEnabled());
+  EXPECT_TRUE(table.isHidden());
+
+  // Searched again: the milk is what is left; the bread can no longer be ticked.
+  QApplication::setActiveWindow(&Window());
+  ASSERT_TRUE(SpinUntil([&] { return Window().isActiveWindow(); }, 2000));
+  table.setFocus();
+  key(Qt::Key_F2);
+  ASSERT_EQ(Window().focusWidget(), Window().eRecieptNo);
+  searchAndActivate();
+  EXPECT_TRUE(pane.Notice->text().startsWith("Касовата бележка вече е сторнирана частично\n"))
+      << pane.Notice->text().toStdString();
+  EXPECT_EQ(row(0), "1 | Хляб бял 500 г | 2.000 | 0.000 | 0.000");
+  EXPECT_FALSE(table.item(0, TArticleTable::colNumber)->flags() & Qt::ItemIsEnabled);
+  EXPECT_TRUE(table.Ticked(1));
+  EXPECT_EQ(pane.PayBack->text(), "За връщане в брой: 2.40 EUR");
+  EXPECT_TRUE(Window().OKbtn->isEnabled());
 }
 
 TEST_F(MainViewTest, AReceiptTheJournalDoesNotHaveIsSaidSo) {

@@ -13,8 +13,10 @@
 #include <QTableWidget>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 #include "QtTestSupport.h"
+#include "app/qt/ArticleTable.h"
 #include "app/qt/ChoiceDialog.h"
 #include "app/qt/HistoryDialog.h"
 #include "app/qt/MainWindow.h"
@@ -487,6 +489,63 @@ TEST_F(Widgets, ThePreviewShowsWhatItIsGivenAndNothingElse) {
   for (QWidget* part : std::initializer_list<QWidget*>{pane.Title, pane.Lines, pane.Total,
                                                        pane.PayBack, pane.Refusal, pane.Notice})
     EXPECT_TRUE(part->isHidden()) << part->objectName().toStdString();
+}
+
+// The table decides nothing: it hands each change over whole, once the change has settled.
+TEST_F(Widgets, TheArticleTableTicksByKeyAndHandsOverTheWholeChoice) {
+  TArticleTable table(nullptr);
+  std::vector<std::vector<TRefundItem>> handed;
+  table.OnChosen = [&](std::vector<TRefundItem> items) { handed.push_back(std::move(items)); };
+  const std::vector<TPreviewArticle> articles = {
+      {1, "A", 2000, 2000, 2000}, {2, "B", 1000, 0, 0}, {3, "C", 3000, 1500, 0}};
+  table.Show(articles);
+  table.show();
+  table.setFocus();
+  EXPECT_FALSE(table.isHidden());
+  EXPECT_TRUE(table.Ticked(0));
+  // Nothing left of B: no tick, and the arrows pass it by.
+  EXPECT_FALSE(table.Ticked(1));
+  EXPECT_FALSE(table.item(1, TArticleTable::colNumber)->flags() & Qt::ItemIsEnabled);
+  EXPECT_EQ(table.item(2, TArticleTable::colChosen)->text(), "1.500");  // unticked: all left
+  ASSERT_EQ(table.currentRow(), 0);
+  SendKey(&table, Qt::Key_Down);
+  EXPECT_EQ(table.currentRow(), 2);
+
+  // A quantity typed on an unticked article ticks it; a letter opens no editor.
+  SendKey(&table, 'X', Qt::NoModifier, "x");
+  const auto editor = [&] {
+    return qobject_cast<QLineEdit*>(table.indexWidget(table.currentIndex()));
+  };
+  EXPECT_EQ(editor(), nullptr);
+  SendKey(&table, '1', Qt::NoModifier, "1");
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_EQ(editor()->objectName(), "QuantityEditor");
+  SendKey(editor(), ',', Qt::NoModifier, ",");
+  SendKey(editor(), '2', Qt::NoModifier, "2");
+  SendKey(editor(), Qt::Key_Return);
+  ASSERT_TRUE(SpinUntil([&] { return editor() == nullptr; }, 2000));
+  EXPECT_EQ(table.item(2, TArticleTable::colChosen)->text(), "1.200");
+  EXPECT_TRUE(table.Ticked(2));
+  ASSERT_TRUE(SpinUntil([&] { return !handed.empty(); }, 2000));
+  QApplication::processEvents();
+  ASSERT_EQ(handed.size(), 1u);  // the quantity and the tick it brought, handed over once
+  EXPECT_EQ(handed[0], (std::vector<TRefundItem>{{1, 2000}, {3, 1200}}));
+
+  // Escape leaves the quantity as it was; Space unticks.
+  SendKey(&table, '9', Qt::NoModifier, "9");
+  ASSERT_NE(editor(), nullptr);
+  SendKey(editor(), Qt::Key_Escape);
+  EXPECT_EQ(table.item(2, TArticleTable::colChosen)->text(), "1.200");
+  SendKey(&table, Qt::Key_Space);
+  ASSERT_TRUE(SpinUntil([&] { return handed.size() == 2; }, 2000));
+  EXPECT_EQ(handed[1], (std::vector<TRefundItem>{{1, 2000}}));
+
+  // What the form shows then stands, and the operator keeps their place.
+  table.Show(articles);
+  EXPECT_EQ(table.currentRow(), 2);
+  EXPECT_EQ(table.item(2, TArticleTable::colChosen)->text(), "1.500");
+  QApplication::processEvents();
+  EXPECT_EQ(handed.size(), 2u);  // showing is no choice of the operator's
 }
 
 THistoryList SampleHistory() {

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/qt/DialogButtonLayout.h"
+#include "app/qt/QuantityText.h"
 #include "app/qt/WaitBar.h"
 #include "app/qt/WindowStateStore.h"
 #include "platform/IniFile.h"
@@ -212,6 +214,35 @@ TEST_F(WindowStateStoreTest, MissingOrGarbledKeysLeaveFieldsEmpty) {
     std::ofstream(ini_) << "[OTHER]\r\nNormPos=" << frame << "\r\nShowCmd=3\r\n";
     EXPECT_FALSE(ReadWindowState(ini_).Placement.has_value()) << frame;
   }
+}
+
+// ---- the quantities typed in the preview ----
+
+TEST(QuantityText, WhatTheOperatorTypesIsReadToTheThousandthOrNotAtAll) {
+  const std::pair<const char*, std::optional<int64_t>> cases[] = {
+      {"2", 2000},
+      {"1.5", 1500},
+      {"0,25", 250},
+      {" 3 ", 3000},
+      {"0.001", 1},
+      {".5", 500},
+      {"7.", 7000},
+      {"0", 0},
+      {"999999999.999", 999999999999},
+      {"", std::nullopt},
+      {".", std::nullopt},
+      {"1.2345", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"-1", std::nullopt},
+      {"1e3", std::nullopt},
+      {"1 000", std::nullopt},
+      {"1000000000", std::nullopt},
+      {"abc", std::nullopt},
+  };
+  for (const auto& [text, milli] : cases) EXPECT_EQ(ParseQuantity(text), milli) << text;
+  EXPECT_EQ(QuantityText(2000), "2.000");
+  EXPECT_EQ(QuantityText(250), "0.250");
+  EXPECT_EQ(QuantityText(1), "0.001");
 }
 
 }  // namespace

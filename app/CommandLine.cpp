@@ -73,6 +73,8 @@ class Parser {
       line.Command = word == "search" ? TCommand::cmdSearch : TCommand::cmdRefund;
       if (AtEnd()) return Fail(word + " needs a receipt number");
       line.RecieptNoText = Next();  // validated as the window validates the field
+    } else if (word == "serve") {
+      line.Command = TCommand::cmdServe;
     } else if (word == "history") {
       line.Command = TCommand::cmdHistory;
       if (!AtEnd()) line.RecieptNoText = Next();
@@ -82,8 +84,34 @@ class Parser {
     return true;
   }
 
+  // The options of serve: where it listens and what guards it.
+  bool ServeOptions(TCommandLine& line) {
+    TServeOptions& serve = line.Serve;
+    while (!AtEnd()) {
+      const std::string& arg = Next();
+      std::string* target = arg == "--token-file" ? &serve.TokenFile
+                            : arg == "--tls-cert" ? &serve.TlsCert
+                            : arg == "--tls-key"  ? &serve.TlsKey
+                                                  : nullptr;
+      if (arg != "--listen" && target == nullptr) return Fail("unknown option of serve: " + arg);
+      if (AtEnd() || args_[pos_].empty()) return Fail(arg + " needs a value");
+      const std::string& value = Next();
+      if (target != nullptr) {
+        *target = value;
+        continue;
+      }
+      const auto listen = ParseListen(value);
+      if (!listen) return Fail("--listen takes ADDRESS:PORT (e.g. 127.0.0.1:8715), not " + value);
+      serve.Address = listen->Address;
+      serve.Port = listen->Port;
+    }
+    const std::string problem = ServeOptionsProblem(serve);
+    return problem.empty() || Fail(problem);
+  }
+
   // The answers of refund, after its N.
   bool Options(TCommandLine& line) {
+    if (line.Command == TCommand::cmdServe) return ServeOptions(line);
     while (!AtEnd()) {
       const std::string& arg = Next();
       if (line.Command != TCommand::cmdRefund) return Fail("unexpected argument: " + arg);
@@ -186,6 +214,9 @@ std::string UsageText() {
          "  refund N [--reason O|R|T] [--credit-note NUMBER] [--yes] [--again] [--items LIST]\n"
          "                        a search for N, then the refund of it\n"
          "  history [N]           the refund register, newest first (only receipt N when given)\n"
+         "  serve [--listen ADDRESS:PORT] [--token-file FILE] [--tls-cert FILE --tls-key FILE]\n"
+         "                        the refund service over HTTP/JSON (default 127.0.0.1:8715);\n"
+         "                        another address than this machine's needs a token and TLS\n"
          "  --version             the executable's name and version\n"
          "options:\n"
          "  --port COMn           use this port for this run instead of the settings file's\n"

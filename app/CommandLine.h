@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/RefundItem.h"
+#include "app/service/ServeOptions.h"
 
 enum class TCommand {
   cmdWindow,
@@ -13,6 +14,7 @@ enum class TCommand {
   cmdSearch,
   cmdRefund,
   cmdHistory,
+  cmdServe,
   cmdVersion,
   cmdHelp
 };
@@ -29,6 +31,8 @@ struct TCommandLine {
   bool Again = false;                     // --again: refund a receipt that was refunded already
   // --items: the articles to refund (no quantity: all that is left of it); none: everything.
   std::vector<TRefundItem> Items;
+  // serve: where and how the service listens.
+  TServeOptions Serve;
 };
 
 struct TParsedCommandLine {

@@ -6,6 +6,7 @@
 #include "app/MainUnit.h"
 #include "app/SearchInput.h"
 #include "app/TerminalView.h"
+#include "app/service/ServiceRun.h"
 #include "base/StrResUnit.h"
 #include "platform/Cp1251.h"
 
@@ -79,6 +80,7 @@ int RunCommand(const TCommandLine& line, TStartOptions options, std::FILE* out, 
                std::FILE* in, const TDemoDevice* demo) {
   options.WriteSettings = false;
   options.AskOnClose = false;
+  if (line.Command == TCommand::cmdServe) return RunService(line.Serve, options, out, err);
   // A repeated refund is never asked on the command line: --again says it, --yes does not.
   options.AskRepeat = false;
   options.AllowRepeat = line.Again;

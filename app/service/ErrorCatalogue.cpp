@@ -1,0 +1,128 @@
+#include "app/service/ErrorCatalogue.h"
+
+#include <map>
+
+#include "base/StrResUnit.h"
+#include "platform/Cp1251.h"
+
+namespace {
+
+struct TEntry {
+  int Status;
+  const char* Message;  // UTF-8
+  bool Retryable;
+  int RetryAfter;
+};
+
+const std::map<std::string, TEntry>& Catalogue() {
+  static const std::map<std::string, TEntry> entries = {
+      {"bad_request", {400, "Невалидна HTTP заявка.", false, 0}},
+      {"bad_json", {400, "Тялото на заявката не е валиден JSON.", false, 0}},
+      {"body_too_large", {400, "Заявката е по-голяма от 64 kB.", false, 0}},
+      {"unknown_field", {400, "Заявката съдържа непознато поле.", false, 0}},
+      {"wrong_type", {400, "Поле на заявката е от грешен тип или с невалидна стойност.", false, 0}},
+      {"missing_field", {400, "Липсва задължително поле на заявката.", false, 0}},
+      {"unauthorized", {401, "Липсва или е невалиден ключът за достъп.", false, 0}},
+      {"not_found", {404, "Няма такъв адрес в услугата.", false, 0}},
+      {"invalid_receipt_number", {400, "Невалиден номер на касова бележка.", false, 0}},
+      {"question_unanswered",
+       {422, "Сторнирането задава въпрос, на който заявката не отговаря.", false, 0}},
+      {"question_declined", {422, "Сторнирането е отказано с отговор на заявката.", false, 0}},
+      {"request_id_reused", {422, "Този requestId е използван за друга заявка.", false, 0}},
+      {"request_in_progress", {409, "Заявката с този requestId все още се изпълнява.", true, 2}},
+      {"printer_busy", {503, "Принтерът е зает с други заявки. Опитайте отново.", true, 5}},
+      {"shutting_down", {503, "Услугата спира. Опитайте отново по-късно.", true, 10}},
+      {"internal", {500, "Вътрешна грешка на услугата.", true, 0}},
+  };
+  return entries;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return !prefix.empty() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return !part.empty() && text.find(part) != std::string::npos;
+}
+
+// The code of a core failure from its operator text; the texts are the catalogue's own.
+std::string CodeOf(const std::string& user) {
+  if (Contains(user, msgRefundInDoubt)) return "outcome_in_doubt";
+  if (Contains(user, msgNotInJournal) || StartsWith(user, msgRecieptNotFound))
+    return "receipt_not_found";
+  if (StartsWith(user, msgInvalidRecieptNo)) return "invalid_receipt_number";
+  if (StartsWith(user, msgAlreadyRefunded)) return "already_refunded";
+  if (StartsWith(user, msgRefundActiveElsewhere) || StartsWith(user, msgRefundedMeanwhile))
+    return "refund_in_progress";
+  for (const std::string* refusal :
+       {&msgAnnulledReciept, &msgRefundReciept, &msgCannotPrintLine, &msgTaxBaseInvoiceOnly,
+        &msgNoSuchArticle, &msgQuantityAboveLeft, &msgNoItems, &msgManyReciepts,
+        &msgRecieptDataError, &msgInvalidInvoiceNo})
+    if (StartsWith(user, *refusal)) return "cannot_be_printed";
+  if (StartsWith(user, msgRegisterError) || StartsWith(user, msgRegisterBusy))
+    return "register_unavailable";
+  if (StartsWith(user, msgConnectError) || StartsWith(user, msgCommError) ||
+      StartsWith(user, msgPrinterInitError))
+    return "printer_unreachable";
+  return "printer_failure";
+}
+
+}  // namespace
+
+TServiceError ServiceError(const std::string& code, const std::string& detail,
+                           const std::string& field) {
+  const auto found = Catalogue().find(code);
+  const TEntry entry = found == Catalogue().end() ? Catalogue().at("internal") : found->second;
+  TServiceError error;
+  error.Status = entry.Status;
+  error.Code = found == Catalogue().end() ? "internal" : code;
+  error.Message = entry.Message;
+  if (!field.empty()) error.Message += " (" + field + ")";
+  error.Detail = detail;
+  error.Field = field;
+  error.RetryAfterSeconds = entry.RetryAfter;
+  error.Retryable = entry.Retryable;
+  return error;
+}
+
+TServiceError CoreFailure(const std::string& userText, const std::string& technical) {
+  const std::string code = CodeOf(userText);
+  TServiceError e;
+  e.Code = code;
+  e.Message = platform::Cp1251ToUtf8(userText);
+  // The core separates the lines of a box with "\r"; JSON readers expect "\n".
+  for (char& c : e.Message)
+    if (c == '\r') c = '\n';
+  e.Detail = platform::Cp1251ToUtf8(technical);
+  if (code == "outcome_in_doubt") {
+    e.Status = 502;
+    e.Retryable = true;
+    e.Detail +=
+        "; the refund receipt may be printed in part or in full: the next refund request "
+        "on this printer (this one sent again with the same requestId answers its final "
+        "result) completes it from the printer's state or cancels it, never prints it "
+        "twice";
+  } else if (code == "receipt_not_found") {
+    e.Status = 404;
+  } else if (code == "invalid_receipt_number") {
+    e.Status = 400;
+  } else if (code == "already_refunded") {
+    e.Status = 409;
+    e.Field = "again";
+  } else if (code == "refund_in_progress") {
+    e.Status = 409;
+    e.Retryable = true;
+    e.RetryAfterSeconds = 5;
+  } else if (code == "cannot_be_printed") {
+    e.Status = 422;
+  } else if (code == "register_unavailable" || code == "printer_unreachable") {
+    e.Status = 503;
+    e.Retryable = true;
+    e.RetryAfterSeconds = 5;
+  } else {
+    e.Status = 502;  // the printer refused or failed before the refund receipt was opened
+    e.Retryable = true;
+  }
+  if (e.Message.empty()) e.Message = platform::Cp1251ToUtf8(msgStornoPrintError);
+  return e;
+}

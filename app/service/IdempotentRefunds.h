@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/service/RequestCodec.h"
+
+namespace refreg {
+class RefundRegister;
+}
+
+// An answer as it goes out: status, body (UTF-8 JSON) and, for a busy answer, when to retry.
+struct THttpAnswer {
+  int Status = 200;
+  std::string Body;
+  int RetryAfterSeconds = 0;
+};
+
+// What a refund run answered, and whether that answer is final (kept for good) or may change
+// when the same request comes again (the device or the register stood in the way, or the
+// outcome is in doubt until the recovery settles it).
+struct TRunAnswer {
+  THttpAnswer Answer;
+  bool Final = true;
+  int64_t AttemptId = 0;
+};
+
+// The same request is never run twice: each refund request is kept in the register under the
+// caller's requestId with the hash of its body. A new key runs; the same key and body again gets
+// the kept answer, or 409 while the first run goes on; an answer that may change is run again
+// (the recovery then finishes the interrupted refund and answers its final result); the same key
+// with another body is 422.
+class TIdempotentRefunds {
+ public:
+  TIdempotentRefunds(refreg::RefundRegister& store, std::string host)
+      : store_(store), host_(std::move(host)) {}
+
+  using TRun = std::function<TRunAnswer()>;
+  THttpAnswer Handle(const TRefundRequestBody& request, const TRun& run);
+
+  // Requests an earlier service of this host left running wait for their retry.
+  void ReleaseLeftRunning();
+
+ private:
+  refreg::RefundRegister& store_;
+  std::string host_;
+};

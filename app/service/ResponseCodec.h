@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/service/ErrorCatalogue.h"
+#include "app/service/ServiceDesk.h"
+#include "register/RefundAttempt.h"
+
+// The service's JSON answers, UTF-8 (the core's cp1251 texts converted at this border). Money is
+// in euro as numbers with two decimals at most, beside the same figure in cents.
+
+// {"error": code, "message": Bulgarian text, "detail": technical text, "field"?: name}
+std::string ErrorJson(const TServiceError& error);
+
+// GET /v1/receipts/{n}: the receipt's text, its refund plan and what the register knows of it.
+std::string ReceiptJson(int32_t recieptNo, const TReceiptLookup& found);
+
+// POST /v1/refunds succeeded: the refund receipt's number, the amount paid back, the register's
+// row.
+std::string RefundJson(const refreg::RefundAttempt& attempt);
+
+// GET /v1/refunds: the register's rows, newest first, and the same as the history command's text.
+std::string HistoryJson(std::optional<int32_t> recieptNo,
+                        const std::vector<refreg::RefundAttempt>& attempts);
+
+// GET /v1/health.
+std::string HealthJson(const std::string& version, const std::string& port,
+                       const std::optional<TPrinterIdentity>& printer,
+                       const std::string& printerState, const std::string& store);

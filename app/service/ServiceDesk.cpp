@@ -1,0 +1,163 @@
+#include "app/service/ServiceDesk.h"
+
+#include "app/DeviceFailureText.h"
+#include "app/FileLogger.h"
+#include "app/ReceiptRefunds.h"
+#include "app/SearchInput.h"
+#include "app/StornoRun.h"
+#include "app/UConstUnit.h"
+#include "app/service/ServiceView.h"
+#include "base/CustomMessages.h"
+#include "base/StrResUnit.h"
+#include "journal/UTarvikDeviceKlUnit.h"
+#include "platform/Cp1251.h"
+#include "printer/RS232DeviceUnit.h"
+#include "receipt/RecieptUnit.h"
+#include "register/RefundRegister.h"
+
+namespace {
+
+TServiceAnswers AnswersOf(const TRefundRequestBody& r) {
+  TServiceAnswers answers;
+  answers.Reason = r.Reason;
+  if (r.CreditNote) answers.CreditNote = std::to_string(*r.CreditNote);
+  answers.CashOnlyConfirmed = r.CashOnlyConfirmed;
+  answers.CashExceedsConfirmed = r.CashExceedsConfirmed;
+  answers.NumberMismatchConfirmed = r.NumberMismatchConfirmed;
+  return answers;
+}
+
+TServiceError StoppedError(const TServiceView& view) {
+  if (!view.MissingField().empty())
+    return ServiceError("question_unanswered",
+                        "the refund asks a question that " + view.MissingField() + " answers",
+                        view.MissingField());
+  return ServiceError("question_declined",
+                      "the refund stopped at the question that " + view.DeclinedField() +
+                          " (false) answers; nothing was printed",
+                      view.DeclinedField());
+}
+
+}  // namespace
+
+TServiceDesk::TServiceDesk(refreg::RefundRegister& store)
+    : store_(store), printer_(std::make_unique<printer::TRS32Device>()) {}
+
+TServiceDesk::~TServiceDesk() = default;
+
+TReceiptLookup TServiceDesk::Search(int32_t recieptNo) {
+  journal::TTarvikDeviceKl reader;
+  const int portNumber = JournalPortNumber(ComPortName);
+  LogMessage("Serach for reciept: " + std::to_string(recieptNo));
+  if (portNumber < 0)
+    throw EUserMsgError(msgConnectError + " " + ComPortName,
+                        "Port " + ComPortName + " has no journal port number");
+  reader.PortNumber = static_cast<uint8_t>(portNumber);
+  if (!reader.OpenDevice())
+    throw EUserMsgError(ConnectFailureText(ComPortName, reader.LastErrorText),
+                        reader.LastErrorText);
+  if (!reader.ReadKlenReceipt(recieptNo))
+    throw EUserMsgError(
+        JournalRefused(reader.LastErrorText) ? NotInJournalText(recieptNo) : msgCommError,
+        reader.LastErrorText);
+  TReceiptLookup found;
+  found.DisplayText = reader.ReceiptText;
+  found.Reciept = std::make_shared<TReciept>();
+  found.Reciept->LoadFromText(reader.ReceiptData);
+  found.Reciept->Header->FMIN = reader.Fmin;
+  return found;
+}
+
+void TServiceDesk::AddPlan(TReceiptLookup& found) {
+  const TReciept& reciept = *found.Reciept;
+  if (RefusalBeforePlan(reciept).empty()) {
+    found.Plan = PlanRefund(reciept);
+    PlanWhatIsLeft([this]() -> refreg::RefundRegister& { return store_; }, reciept, *found.Plan);
+    try {
+      found.LastClosed = store_.LastClosed(reciept.Header->FMIN, reciept.Header->RecieptNo);
+    } catch (const std::exception& e) {
+      LogError("Refund register not read: " + std::string(e.what()));
+      found.RegisterRead = false;
+    }
+  }
+  found.Preview =
+      MakeRefundPreview(reciept, found.Plan ? &*found.Plan : nullptr,
+                        found.LastClosed ? &*found.LastClosed : nullptr, found.RegisterRead);
+}
+
+std::variant<TReceiptLookup, TServiceError> TServiceDesk::Lookup(int32_t recieptNo) {
+  try {
+    TReceiptLookup found = Search(recieptNo);
+    AddPlan(found);
+    return found;
+  } catch (const EUserMsgError& e) {
+    LogError("Search reciept failed: " + e.Message());
+    return CoreFailure(e.UserMsg(), e.Message());
+  } catch (const std::exception& e) {
+    LogError("Search reciept failed: " + std::string(e.what()));
+    return CoreFailure(msgRecieptDataError, e.what());
+  }
+}
+
+int64_t TServiceDesk::NewestAttemptOf(int32_t recieptNo) {
+  try {
+    const auto history = store_.History(recieptNo);
+    return history.empty() ? 0 : history.front().Id;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+TRefundOutcome TServiceDesk::Refund(const TRefundRequestBody& request) {
+  TRefundOutcome outcome;
+  TReceiptLookup found;
+  try {
+    found = Search(request.Receipt);
+  } catch (const EUserMsgError& e) {
+    LogError("Search reciept failed: " + e.Message());
+    outcome.Error = CoreFailure(e.UserMsg(), e.Message());
+    return outcome;
+  }
+  TServiceView view(AnswersOf(request));
+  TRefundContext context;
+  context.Store = [this]() -> refreg::RefundRegister& { return store_; };
+  context.AskRepeat = false;
+  context.AllowRepeat = request.Again;
+  context.SearchedNo = request.Receipt;
+  context.Items = request.Items;
+  const int64_t before = NewestAttemptOf(request.Receipt);
+  TStornoRun run(view, printer_.get(), found.Reciept.get(), std::move(context));
+  try {
+    run.Run();
+    const TRecieptHeader& header = *found.Reciept->Header;
+    outcome.Refund = store_.LastClosed(header.FMIN, header.RecieptNo);
+    if (outcome.Refund) outcome.AttemptId = outcome.Refund->Id;
+  } catch (const EStornoStopped&) {
+    outcome.Error = StoppedError(view);
+  } catch (const EUserMsgError& e) {
+    LogError("Do strono failed: " + e.Message());
+    outcome.Error = CoreFailure(e.UserMsg(), e.Message());
+  } catch (const std::exception& e) {
+    LogError("Do strono failed: " + std::string(e.what()));
+    outcome.Error = CoreFailure(msgStornoPrintError, e.what());
+  }
+  if (printer_->IsConnected()) printer_->Disconnect();
+  if (outcome.AttemptId == 0) {
+    const int64_t newest = NewestAttemptOf(request.Receipt);
+    if (newest > before) outcome.AttemptId = newest;
+  }
+  if (outcome.Error && !outcome.Refund && outcome.Error->Code == "internal")
+    outcome.Error->Retryable = true;
+  return outcome;
+}
+
+std::optional<TPrinterIdentity> TServiceDesk::Identify() {
+  printer_->SetPortName(ComPortName);
+  printer_->SetBaudRate("115200");
+  std::optional<TPrinterIdentity> identity;
+  printer::TDiagnosticInfo info{};
+  if (printer_->Connect() && printer_->ReadDiagnosticInfo(false, info))
+    identity = TPrinterIdentity{info[0], info[6], info[7]};
+  if (printer_->IsConnected()) printer_->Disconnect();
+  return identity;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "app/RefundPlan.h"
+#include "app/RefundPreview.h"
+#include "app/service/ErrorCatalogue.h"
+#include "app/service/RequestCodec.h"
+#include "register/RefundAttempt.h"
+
+class TReciept;
+namespace printer {
+class TRS32Device;
+}
+namespace refreg {
+class RefundRegister;
+}
+
+// A receipt read from the journal with its refund plan and what the register knows of it.
+struct TReceiptLookup {
+  std::string DisplayText;  // the receipt as the journal shows it (cp1251)
+  std::shared_ptr<TReciept> Reciept;
+  std::optional<TRefundPlan> Plan;  // none: refused before any plan (annulled, a refund, ...)
+  TRefundPreview Preview;
+  std::optional<refreg::RefundAttempt> LastClosed;
+  bool RegisterRead = true;
+};
+
+// How a refund request ended: the closed refund, or the error to answer; with the attempt it
+// led to (0: none was recorded).
+struct TRefundOutcome {
+  std::optional<refreg::RefundAttempt> Refund;
+  std::optional<TServiceError> Error;
+  int64_t AttemptId = 0;
+};
+
+// The printer as it identifies itself.
+struct TPrinterIdentity {
+  std::string Name, SerialNo, Fmin;  // cp1251
+};
+
+// The device's side of the service: the journal search, the refund (TStornoRun, with the
+// questions answered from the request) and the printer's identity, on the port of this run
+// (ComPortName). One call at a time: the device queue serves them one after another. The
+// register is shared with the service's readers.
+class TServiceDesk {
+ public:
+  explicit TServiceDesk(refreg::RefundRegister& store);
+  ~TServiceDesk();
+  TServiceDesk(const TServiceDesk&) = delete;
+  TServiceDesk& operator=(const TServiceDesk&) = delete;
+
+  // The receipt, its plan and its refunds; the error to answer when it cannot be read.
+  std::variant<TReceiptLookup, TServiceError> Lookup(int32_t recieptNo);
+  TRefundOutcome Refund(const TRefundRequestBody& request);
+  // Nothing when the printer does not answer.
+  std::optional<TPrinterIdentity> Identify();
+
+ private:
+  // Reads the receipt from the journal; throws EUserMsgError as the window's search reports.
+  TReceiptLookup Search(int32_t recieptNo);
+  void AddPlan(TReceiptLookup& found);
+  int64_t NewestAttemptOf(int32_t recieptNo);
+
+  refreg::RefundRegister& store_;
+  std::unique_ptr<printer::TRS32Device> printer_;
+};

@@ -1,0 +1,241 @@
+#include "app/service/ServiceRoutes.h"
+
+#include <httplib.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "app/FileLogger.h"
+#include "app/SearchInput.h"
+#include "app/UConstUnit.h"
+#include "app/service/AccessToken.h"
+#include "app/service/ResponseCodec.h"
+#include "base/StrResUnit.h"
+#include "platform/Cp1251.h"
+#include "platform/Identity.h"
+#include "register/RefundRegister.h"
+
+namespace {
+
+constexpr std::size_t kMaxBody = 64 * 1024;
+constexpr const char* kJson = "application/json; charset=utf-8";
+
+void Send(httplib::Response& res, const THttpAnswer& answer) {
+  res.status = answer.Status;
+  if (answer.RetryAfterSeconds > 0)
+    res.set_header("Retry-After", std::to_string(answer.RetryAfterSeconds));
+  res.set_content(answer.Body, kJson);
+}
+
+void SendError(httplib::Response& res, const TServiceError& e) {
+  Send(res, {e.Status, ErrorJson(e), e.RetryAfterSeconds});
+}
+
+// An error answer made by the HTTP layer itself (no route, a body too large, a malformed
+// request): the same JSON as every other error.
+TServiceError TransportError(int status) {
+  if (status == 413) return ServiceError("body_too_large", "the body is larger than 64 kB");
+  if (status == 404) return ServiceError("not_found", "no such resource");
+  if (status == 400) return ServiceError("bad_request", "the HTTP request is malformed");
+  TServiceError e = ServiceError("internal", "HTTP status " + std::to_string(status));
+  e.Status = status;
+  return e;
+}
+
+}  // namespace
+
+// When each request began, per serving thread, for the log line written after its answer.
+struct TRefundService::TRequestLog {
+  std::mutex mutex;
+  std::map<std::thread::id, std::chrono::steady_clock::time_point> started;
+
+  void Begin() {
+    std::lock_guard lock(mutex);
+    started[std::this_thread::get_id()] = std::chrono::steady_clock::now();
+  }
+  double TakeMilliseconds() {
+    std::lock_guard lock(mutex);
+    const auto found = started.find(std::this_thread::get_id());
+    if (found == started.end()) return 0;
+    const auto elapsed = std::chrono::steady_clock::now() - found->second;
+    started.erase(found);
+    return std::chrono::duration<double, std::milli>(elapsed).count();
+  }
+};
+
+TRefundService::TRefundService(TServiceConfig config, refreg::RefundRegister& store)
+    : config_(std::move(config)),
+      store_(store),
+      desk_(store),
+      requests_(store, platform::HostName()),
+      queue_(config_.QueueCapacity),
+      log_(std::make_unique<TRequestLog>()) {}
+
+TRefundService::~TRefundService() {
+  Stop();
+}
+
+bool TRefundService::Bind(std::string& error) {
+  const TServeOptions& listen = config_.Listen;
+  if (!listen.TlsCert.empty()) {
+    auto tls = std::make_unique<httplib::SSLServer>(listen.TlsCert.c_str(), listen.TlsKey.c_str());
+    if (!tls->is_valid()) {
+      error = "the TLS certificate " + listen.TlsCert + " or its key " + listen.TlsKey +
+              " cannot be used (missing, unreadable, or not a matching PEM pair)";
+      return false;
+    }
+    server_ = std::move(tls);
+  } else {
+    server_ = std::make_unique<httplib::Server>();
+  }
+  const std::size_t threads = config_.Threads;
+  server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  // Only SO_REUSEADDR: with the library's SO_REUSEPORT a second service would share a port that
+  // is taken instead of failing to start.
+  server_->set_socket_options([](int socket) {
+    int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  server_->set_payload_max_length(kMaxBody);
+  server_->set_keep_alive_timeout(2);
+  server_->set_read_timeout(10);
+  AddRoutes();
+  requests_.ReleaseLeftRunning();
+  if (listen.Port == 0) {
+    port_ = server_->bind_to_any_port(listen.Address);
+  } else {
+    port_ = server_->bind_to_port(listen.Address, listen.Port) ? listen.Port : -1;
+  }
+  if (port_ <= 0) {
+    error = "cannot listen on " + listen.Address + ":" + std::to_string(listen.Port) +
+            " (the port is taken, or the address is not one of this machine's)";
+    return false;
+  }
+  return true;
+}
+
+bool TRefundService::Serve() {
+  if (stopping_) return true;
+  return server_->listen_after_bind();
+}
+
+void TRefundService::Stop() {
+  stopping_ = true;
+  // The running refund finishes and answers before the server goes.
+  queue_.Stop();
+  if (server_) server_->stop();
+}
+
+void TRefundService::AddRoutes() {
+  server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    log_->Begin();
+    if (config_.Token.empty() ||
+        BearerMatches(req.get_header_value("Authorization"), config_.Token))
+      return httplib::Server::HandlerResponse::Unhandled;
+    res.set_header("WWW-Authenticate", "Bearer");
+    SendError(res, ServiceError("unauthorized", "a valid Authorization: Bearer token is required"));
+    return httplib::Server::HandlerResponse::Handled;
+  });
+  server_->set_error_handler(
+      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        SendError(res, TransportError(res.status));
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+  server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    char took[32];
+    std::snprintf(took, sizeof took, "%.1f ms", log_->TakeMilliseconds());
+    const std::string id = res.get_header_value("X-Request-Id");
+    LogMessage("HTTP " + req.method + " " + req.path + " " + std::to_string(res.status) + " " +
+               took + (id.empty() ? "" : " requestId=" + id));
+  });
+  const auto Route =
+      [this](void (TRefundService::*handler)(const httplib::Request&, httplib::Response&)) {
+        return httplib::Server::Handler(
+            [this, handler](const httplib::Request& req, httplib::Response& res) {
+              (this->*handler)(req, res);
+            });
+      };
+  server_->Get(R"(/v1/receipts/([^/]+))", Route(&TRefundService::GetReceipt));
+  server_->Post("/v1/refunds", Route(&TRefundService::PostRefund));
+  server_->Get("/v1/refunds", Route(&TRefundService::GetRefunds));
+  server_->Get("/v1/health", Route(&TRefundService::GetHealth));
+}
+
+bool TRefundService::OnDevice(const std::function<void()>& work, TServiceError& refusal) {
+  auto done = std::make_shared<std::promise<bool>>();
+  std::future<bool> ran = done->get_future();
+  const bool taken = queue_.TrySubmit([&work, done](bool run) {
+    if (run) work();
+    done->set_value(run);
+  });
+  if (taken && ran.get()) return true;
+  refusal = stopping_ ? ServiceError("shutting_down", "the service is stopping")
+                      : ServiceError("printer_busy", "the device queue is full");
+  return false;
+}
+
+void TRefundService::GetReceipt(const httplib::Request& req, httplib::Response& res) {
+  const int number = RecieptNumberOf(platform::Utf8ToCp1251(req.matches[1].str()));
+  if (number <= 0)
+    return SendError(res, ServiceError("invalid_receipt_number",
+                                       "not a receipt number: " + req.matches[1].str()));
+  std::variant<TReceiptLookup, TServiceError> found = TServiceError{};
+  TServiceError refusal;
+  if (!OnDevice([&] { found = desk_.Lookup(number); }, refusal)) return SendError(res, refusal);
+  if (const auto* error = std::get_if<TServiceError>(&found)) return SendError(res, *error);
+  Send(res, {200, ReceiptJson(number, std::get<TReceiptLookup>(found)), 0});
+}
+
+TRunAnswer TRefundService::RunRefund(const TRefundRequestBody& request) {
+  TRefundOutcome outcome;
+  TServiceError refusal;
+  if (!OnDevice([&] { outcome = desk_.Refund(request); }, refusal))
+    return {{refusal.Status, ErrorJson(refusal), refusal.RetryAfterSeconds}, false, 0};
+  if (outcome.Refund) return {{201, RefundJson(*outcome.Refund), 0}, true, outcome.AttemptId};
+  const TServiceError error =
+      outcome.Error ? *outcome.Error : ServiceError("internal", "the refund ended without result");
+  return {{error.Status, ErrorJson(error), error.RetryAfterSeconds},
+          !error.Retryable,
+          outcome.AttemptId};
+}
+
+void TRefundService::PostRefund(const httplib::Request& req, httplib::Response& res) {
+  auto decoded = DecodeRefundRequest(req.body);
+  if (const auto* error = std::get_if<TServiceError>(&decoded)) return SendError(res, *error);
+  const TRefundRequestBody& request = std::get<TRefundRequestBody>(decoded);
+  res.set_header("X-Request-Id", request.RequestId);
+  Send(res, requests_.Handle(request, [&] { return RunRefund(request); }));
+}
+
+void TRefundService::GetRefunds(const httplib::Request& req, httplib::Response& res) {
+  std::optional<int32_t> number;
+  for (const auto& [name, value] : req.params) {
+    if (name != "receipt")
+      return SendError(res, ServiceError("unknown_field", "unknown parameter " + name, name));
+    const int n = RecieptNumberOf(platform::Utf8ToCp1251(value));
+    if (n <= 0)
+      return SendError(res,
+                       ServiceError("invalid_receipt_number", "not a receipt number: " + value));
+    number = n;
+  }
+  try {
+    Send(res, {200, HistoryJson(number, store_.History(number)), 0});
+  } catch (const std::exception& e) {
+    SendError(res, CoreFailure(msgRegisterError, e.what()));
+  }
+}
+
+void TRefundService::GetHealth(const httplib::Request&, httplib::Response& res) {
+  std::optional<TPrinterIdentity> printer;
+  std::string state = "busy";
+  // A refund on the device is not waited for: the printer is then busy, not unreachable.
+  TServiceError refusal;
+  if (queue_.Pending() == 0 && OnDevice([&] { printer = desk_.Identify(); }, refusal))
+    state = printer ? "ready" : "unreachable";
+  Send(res, {200, HealthJson(config_.Version, ComPortName, printer, state, store_.Describe()), 0});
+}

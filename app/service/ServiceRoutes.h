@@ -1,0 +1,73 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/service/DeviceQueue.h"
+#include "app/service/IdempotentRefunds.h"
+#include "app/service/ServeOptions.h"
+#include "app/service/ServiceDesk.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+namespace refreg {
+class RefundRegister;
+}
+
+// What the service is started with.
+struct TServiceConfig {
+  TServeOptions Listen;
+  std::string Token;  // the bearer token every request must carry; empty: none asked
+  std::string Version;
+  std::size_t QueueCapacity = 4;  // device requests waiting besides the running one
+  std::size_t Threads = 16;       // connections served at once (reads are never queued)
+};
+
+// The refund service over HTTP/1.1 with JSON: the routes, the token check, the log line per
+// request, the device queue in front of the desk, and the idempotent refunds. The register is
+// the caller's and outlives the service.
+class TRefundService {
+ public:
+  TRefundService(TServiceConfig config, refreg::RefundRegister& store);
+  ~TRefundService();
+  TRefundService(const TRefundService&) = delete;
+  TRefundService& operator=(const TRefundService&) = delete;
+
+  // Binds the address (TLS when the options name a certificate); false with the reason.
+  bool Bind(std::string& error);
+  // The port bound (the one chosen by the system for port 0).
+  int Port() const { return port_; }
+  // Serves until Stop; false when serving failed.
+  bool Serve();
+  // Takes no more device work (waiting requests answer 503), lets the running refund finish,
+  // then stops the server. Safe from any thread, more than once.
+  void Stop();
+
+ private:
+  void AddRoutes();
+  void GetReceipt(const httplib::Request& req, httplib::Response& res);
+  void PostRefund(const httplib::Request& req, httplib::Response& res);
+  void GetRefunds(const httplib::Request& req, httplib::Response& res);
+  void GetHealth(const httplib::Request& req, httplib::Response& res);
+  // Runs the work on the device's thread and waits for it; false with the error to answer when
+  // the queue is full or stopping.
+  bool OnDevice(const std::function<void()>& work, TServiceError& refusal);
+  TRunAnswer RunRefund(const TRefundRequestBody& request);
+
+  TServiceConfig config_;
+  refreg::RefundRegister& store_;
+  TServiceDesk desk_;
+  TIdempotentRefunds requests_;
+  TDeviceQueue queue_;
+  std::unique_ptr<httplib::Server> server_;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  struct TRequestLog;
+  std::unique_ptr<TRequestLog> log_;
+};

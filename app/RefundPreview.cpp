@@ -108,6 +108,16 @@ bool SomethingLeft(const TRefundPlan& plan) {
                      [](const TPlanArticle& a) { return a.RefundableMilli > 0; });
 }
 
+// A receipt refunded already may be refunded again, but only after a question whose answer
+// defaults to No; the preview says so before the operator gets that far. One refunded in part
+// says so too; what is left of it is in the articles.
+std::string RefundedNotice(const TRefundPlan& plan, const refreg::RefundAttempt* lastClosed,
+                           bool registerRead) {
+  if (!registerRead) return msgRegisterUnread;
+  if (!lastClosed) return "";
+  return RefundedText(SomethingLeft(plan) ? kPartlyRefunded : msgAlreadyRefunded, *lastClosed);
+}
+
 std::vector<TPreviewArticle> PreviewArticles(const TRefundPlan& plan) {
   std::vector<TPreviewArticle> articles;
   for (const TPlanArticle& a : plan.Articles)
@@ -147,6 +157,7 @@ TRefundPreview MakeRefundPreview(const TReciept& reciept, const TRefundPlan* pla
   if (plan->Steps.empty() && SomethingLeft(*plan)) {
     // The operator unticked every article: there is nothing to print and nothing to pay back.
     preview.Refusal = kNothingChosen;
+    preview.Notice = RefundedNotice(*plan, lastClosed, registerRead);
     return preview;
   }
   TPreviewWriter(reciept, *plan).Write(preview);
@@ -155,13 +166,7 @@ TRefundPreview MakeRefundPreview(const TReciept& reciept, const TRefundPlan* pla
     preview.PayBack.clear();  // nothing will be paid back
     return preview;
   }
-  // A receipt refunded already may be refunded again, but only after a question whose answer
-  // defaults to No; the preview says so before the operator gets that far.
-  // One refunded in part says so; what is left of it is in the articles.
-  if (lastClosed)
-    preview.Notice =
-        RefundedText(SomethingLeft(*plan) ? kPartlyRefunded : msgAlreadyRefunded, *lastClosed);
-  if (!registerRead) preview.Notice = msgRegisterUnread;
+  preview.Notice = RefundedNotice(*plan, lastClosed, registerRead);
   preview.RefundAllowed = true;
   return preview;
 }

@@ -92,6 +92,12 @@ TEST_F(WindowChoiceTest, TheRefundPrintsWhatWasTickedAndTheNextTakesWhatIsLeft) 
   EXPECT_EQ(view_.preview.Notice.find(Cp("Касовата бележка вече е сторнирана частично\r")), 0u)
       << view_.preview.Notice;
   EXPECT_TRUE(view_.refundEnabled);
+  const TRefundPreview allLeft = view_.preview;
+  // Unticked, it still says so; everything ticked again is the same as all that is left.
+  ASSERT_TRUE(form_->ArticlesChosen({}));
+  EXPECT_EQ(view_.preview.Notice, allLeft.Notice);
+  ASSERT_TRUE(form_->ArticlesChosen({{2, 1000}, {1, 1000}}));
+  EXPECT_EQ(view_.preview, allLeft);
   const std::string second = Figure(view_.preview.PayBack);
   PressRefund();
   ExpectDone("1006");

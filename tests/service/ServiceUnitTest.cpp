@@ -1,0 +1,233 @@
+// The service's pure parts: the request codec, the listen options, the token, the error
+// catalogue, the questions' fields and the device queue.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+
+#include "app/service/AccessToken.h"
+#include "app/service/DeviceQueue.h"
+#include "app/service/ErrorCatalogue.h"
+#include "app/service/RequestCodec.h"
+#include "app/service/ServeOptions.h"
+#include "app/service/ServiceView.h"
+#include "base/StrResUnit.h"
+#include "common/TempDir.h"
+#include "platform/Cp1251.h"
+
+namespace {
+
+std::string ErrorOf(const std::string& body) {
+  const auto decoded = DecodeRefundRequest(body);
+  const auto* e = std::get_if<TServiceError>(&decoded);
+  return e ? e->Code + (e->Field.empty() ? "" : ":" + e->Field) : "";
+}
+
+}  // namespace
+
+TEST(RequestCodec, ReadsEveryFieldAndTheSameRequestHasOneCanonicalForm) {
+  const auto decoded = DecodeRefundRequest(
+      R"({"requestId": "k-1", "receipt": 1009, "reason": "T", "creditNote": 5001,
+          "items": [{"article": 2, "quantity": 0.5}, {"article": 1}],
+          "cashOnlyConfirmed": true, "cashExceedsConfirmed": false,
+          "numberMismatchConfirmed": true, "again": true})");
+  ASSERT_TRUE(std::holds_alternative<TRefundRequestBody>(decoded)) << ErrorOf("");
+  const auto& r = std::get<TRefundRequestBody>(decoded);
+  EXPECT_EQ(r.Receipt, 1009);
+  EXPECT_EQ(r.Reason, 'T');
+  EXPECT_EQ(r.CreditNote, 5001);
+  EXPECT_EQ(r.Items, (std::vector<TRefundItem>{{2, 500}, {1, 0}}));
+  EXPECT_EQ(r.CashOnlyConfirmed, true);
+  EXPECT_EQ(r.CashExceedsConfirmed, false);
+  EXPECT_EQ(r.NumberMismatchConfirmed, true);
+  EXPECT_TRUE(r.Again);
+  EXPECT_EQ(r.RequestId, "k-1");
+
+  const auto a = DecodeRefundRequest(R"({"receipt":1,"requestId":"x","reason":"R"})");
+  const auto b =
+      DecodeRefundRequest("{ \"reason\" : \"R\",\n \"requestId\":\"x\", \"receipt\": 1 }");
+  EXPECT_EQ(std::get<TRefundRequestBody>(a).Canonical, std::get<TRefundRequestBody>(b).Canonical);
+  const auto c = DecodeRefundRequest(R"({"receipt":1,"requestId":"x","reason":"O"})");
+  EXPECT_NE(std::get<TRefundRequestBody>(a).Canonical, std::get<TRefundRequestBody>(c).Canonical);
+}
+
+TEST(RequestCodec, RefusesWhatIsNotARefundRequest) {
+  struct Case {
+    std::string body, error;
+  } cases[] = {
+      {"", "bad_json"},
+      {"{\"receipt\": 1", "bad_json"},
+      {"\"text\"", "bad_json"},
+      {R"({"receipt": 1, "requestId": "k", "Receipt": 2})", "unknown_field:Receipt"},
+      {R"({"receipt": 0, "requestId": "k"})", "wrong_type:receipt"},
+      {R"({"receipt": 1.5, "requestId": "k"})", "wrong_type:receipt"},
+      {R"({"receipt": 4294967297, "requestId": "k"})", "wrong_type:receipt"},
+      {R"({"receipt": 1, "requestId": ""})", "wrong_type:requestId"},
+      {R"({"receipt": 1, "requestId": 7})", "wrong_type:requestId"},
+      {R"({"receipt": 1})", "missing_field:requestId"},
+      {R"({"requestId": "k"})", "missing_field:receipt"},
+      {R"({"receipt": 1, "requestId": "k", "reason": "r"})", "wrong_type:reason"},
+      {R"({"receipt": 1, "requestId": "k", "creditNote": "5001"})", "wrong_type:creditNote"},
+      {R"({"receipt": 1, "requestId": "k", "creditNote": 0})", "wrong_type:creditNote"},
+      {R"({"receipt": 1, "requestId": "k", "again": 1})", "wrong_type:again"},
+      {R"({"receipt": 1, "requestId": "k", "cashOnlyConfirmed": null})",
+       "wrong_type:cashOnlyConfirmed"},
+      {R"({"receipt": 1, "requestId": "k", "items": []})", "wrong_type:items"},
+      {R"({"receipt": 1, "requestId": "k", "items": [{"quantity": 1}]})",
+       "missing_field:items[0].article"},
+      {R"({"receipt": 1, "requestId": "k", "items": [{"article": 1, "quantity": 0.0005}]})",
+       "wrong_type:items[0].quantity"},
+      {R"({"receipt": 1, "requestId": "k", "items": [{"article": 1, "quantity": -1}]})",
+       "wrong_type:items[0].quantity"},
+      {R"({"receipt": 1, "requestId": "k", "items": [{"article": 1, "price": 1}]})",
+       "unknown_field:items[0].price"},
+      {R"({"receipt": 1, "requestId": "k", "items": [{"article": 1}, {"article": 1}]})",
+       "wrong_type:items[1].article"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.body), c.error) << c.body;
+  EXPECT_EQ(ErrorOf("{\"receipt\": 1, \"requestId\": \"" + std::string(201, 'k') + "\"}"),
+            "wrong_type:requestId");
+}
+
+TEST(ServeOptions, ListenAddressesAndWhatGuardsThem) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* address;
+    int port;
+  } cases[] = {
+      {"127.0.0.1:8715", true, "127.0.0.1", 8715},
+      {"0.0.0.0:80", true, "0.0.0.0", 80},
+      {"[::1]:9000", true, "::1", 9000},
+      {"localhost:0", true, "localhost", 0},
+      {"127.0.0.1", false, "", 0},
+      {"127.0.0.1:65536", false, "", 0},
+      {"::1:9000", false, "", 0},
+      {"host.example:80", false, "", 0},
+      {":8715", false, "", 0},
+      {"127.0.0.1:-1", false, "", 0},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = ParseListen(c.text);
+    ASSERT_EQ(parsed.has_value(), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(parsed->Address, c.address);
+    EXPECT_EQ(parsed->Port, c.port);
+  }
+  for (const char* loopback : {"127.0.0.1", "127.1.2.3", "::1", "localhost"})
+    EXPECT_TRUE(IsLoopbackAddress(loopback)) << loopback;
+  for (const char* other : {"0.0.0.0", "10.0.0.1", "::", "128.0.0.1"})
+    EXPECT_FALSE(IsLoopbackAddress(other)) << other;
+
+  TServeOptions open;
+  EXPECT_EQ(ServeOptionsProblem(open), "");
+  open.Address = "0.0.0.0";
+  EXPECT_NE(ServeOptionsProblem(open), "");
+  open.TokenFile = "token";
+  EXPECT_NE(ServeOptionsProblem(open), "");  // a token without TLS travels in clear
+  open.TlsCert = "cert.pem";
+  EXPECT_NE(ServeOptionsProblem(open), "");  // no key
+  open.TlsKey = "key.pem";
+  EXPECT_EQ(ServeOptionsProblem(open), "");
+}
+
+TEST(AccessToken, TheFileAndTheHeader) {
+  TempDir dir;
+  std::string error;
+  TempDir::Write(dir.File("token"), "  s3cret \n second line\n");
+  EXPECT_EQ(ReadAccessToken(dir.File("token"), error), "s3cret");
+  for (const char* bad : {"", "\n\n", "two words\n"}) {
+    TempDir::Write(dir.File("bad"), bad);
+    EXPECT_FALSE(ReadAccessToken(dir.File("bad"), error).has_value()) << bad;
+  }
+  EXPECT_FALSE(ReadAccessToken(dir.File("missing"), error).has_value());
+  EXPECT_NE(error.find("missing"), std::string::npos);
+
+  EXPECT_TRUE(BearerMatches("Bearer s3cret", "s3cret"));
+  for (const char* header : {"", "Bearer ", "Bearer s3cre", "Bearer s3crett", "bearer s3cret",
+                             "s3cret", "Bearer  s3cret"})
+    EXPECT_FALSE(BearerMatches(header, "s3cret")) << header;
+  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(ErrorCatalogue, CoreFailuresHaveStableCodesAndFittingStatuses) {
+  struct Case {
+    std::string user;
+    const char* code;
+    int status;
+    bool retryable;
+  } cases[] = {
+      {msgReciept + " 7 " + msgNotInJournal, "receipt_not_found", 404, false},
+      {msgAlreadyRefunded + "\r" + msgRefundDate + ": x", "already_refunded", 409, false},
+      {msgRefundActiveElsewhere, "refund_in_progress", 409, true},
+      {msgAnnulledReciept, "cannot_be_printed", 422, false},
+      {msgCannotPrintLine + " x", "cannot_be_printed", 422, false},
+      {msgQuantityAboveLeft + " 2", "cannot_be_printed", 422, false},
+      {msgConnectError + " COM1", "printer_unreachable", 503, true},
+      {msgRegisterError + " /x.db", "register_unavailable", 503, true},
+      {msgNoPaper + "\r\r" + msgRefundInDoubt, "outcome_in_doubt", 502, true},
+      {msgNoPaper, "printer_failure", 502, true},
+  };
+  for (const Case& c : cases) {
+    const TServiceError e = CoreFailure(c.user, "technical");
+    EXPECT_EQ(e.Code, c.code) << platform::Cp1251ToUtf8(c.user);
+    EXPECT_EQ(e.Status, c.status) << c.code;
+    EXPECT_EQ(e.Retryable, c.retryable) << c.code;
+    EXPECT_EQ(e.Message.find('\r'), std::string::npos);
+    EXPECT_EQ(platform::Utf8ToCp1251(e.Message).substr(0, 10), c.user.substr(0, 10));
+  }
+  EXPECT_NE(CoreFailure(msgRefundInDoubt, "lost").Detail.find("same requestId"), std::string::npos);
+  const TServiceError own = ServiceError("question_unanswered", "d", "creditNote");
+  EXPECT_EQ(own.Status, 422);
+  EXPECT_NE(own.Message.find("creditNote"), std::string::npos);
+  EXPECT_EQ(ServiceError("no such code", "d").Code, "internal");
+}
+
+TEST(ServiceView, EachQuestionTakesItsFieldAndTheFirstMissingOneIsNamed) {
+  const std::string head = msgRecieptNo + ": \"1\"\r";
+  TServiceAnswers answers;
+  answers.CashOnlyConfirmed = true;
+  answers.CashExceedsConfirmed = false;
+  answers.Reason = 'T';
+  TServiceView view(answers);
+  EXPECT_EQ(view.ConfirmYesNo(head + msgCashOnly + "?"), mrYes);
+  EXPECT_EQ(view.MessageDlgWithCaptions("", TMsgDlgType::mtConfirmation, {}, {}), mrOk);
+  std::string value;
+  EXPECT_FALSE(view.InputQuery("", "", value));
+  EXPECT_EQ(view.MissingField(), "creditNote");
+  EXPECT_EQ(view.ConfirmYesNo(msgPaidSum + " 5\r" + msgExceedsCash + " 1"), mrNo);
+  EXPECT_EQ(view.MissingField(), "creditNote");  // the first one stays
+  EXPECT_EQ(view.DeclinedField(), "");
+
+  TServiceView declining(answers);
+  EXPECT_EQ(declining.ConfirmYesNo(msgExceedsCash), mrNo);
+  EXPECT_EQ(declining.DeclinedField(), "cashExceedsConfirmed");
+  EXPECT_EQ(declining.ConfirmYesNo(msgNumberInData), mrNo);
+  EXPECT_EQ(declining.MissingField(), "");
+  // The repeat question is never answered yes by the view.
+  EXPECT_EQ(TServiceView(answers).ConfirmYesNoDefaultNo(msgAlreadyRefunded), mrNo);
+}
+
+TEST(DeviceQueue, OneJobAtATimeABoundAndAStopThatLetsTheRunningJobFinish) {
+  TDeviceQueue queue(1);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<void> started;
+  std::atomic<int> ran{0}, dropped{0};
+  ASSERT_TRUE(queue.TrySubmit([&](bool run) {
+    started.set_value();
+    released.wait();
+    if (run) ++ran;
+  }));
+  started.get_future().wait();
+  EXPECT_TRUE(queue.TrySubmit([&](bool run) { ++(run ? ran : dropped); }));
+  EXPECT_FALSE(queue.TrySubmit([&](bool) { ADD_FAILURE() << "taken beyond the bound"; }));
+  EXPECT_EQ(queue.Pending(), 2u);
+  auto stopping = std::async(std::launch::async, [&] { queue.Stop(); });
+  EXPECT_EQ(stopping.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  release.set_value();
+  stopping.get();
+  EXPECT_EQ(ran.load(), 1);
+  EXPECT_EQ(dropped.load(), 1);
+  EXPECT_FALSE(queue.TrySubmit([&](bool) {}));
+}

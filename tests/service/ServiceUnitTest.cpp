@@ -5,6 +5,7 @@
 #include <atomic>
 #include <future>
 
+#include "app/CommandLine.h"
 #include "app/service/AccessToken.h"
 #include "app/service/DeviceQueue.h"
 #include "app/service/ErrorCatalogue.h"
@@ -230,4 +231,27 @@ TEST(DeviceQueue, OneJobAtATimeABoundAndAStopThatLetsTheRunningJobFinish) {
   EXPECT_EQ(ran.load(), 1);
   EXPECT_EQ(dropped.load(), 1);
   EXPECT_FALSE(queue.TrySubmit([&](bool) {}));
+}
+
+TEST(ServeCommandLine, ServeTakesItsOptionsAfterTheCommand) {
+  const auto parsed = ParseCommandLine({"--demo", "serve", "--listen", "[::1]:9000", "--token-file",
+                                        "t", "--tls-cert", "c.pem", "--tls-key", "k.pem"});
+  ASSERT_TRUE(parsed.Ok) << parsed.Error;
+  EXPECT_EQ(parsed.Line.Command, TCommand::cmdServe);
+  EXPECT_TRUE(parsed.Line.Demo);
+  EXPECT_EQ(parsed.Line.Serve.Address, "::1");
+  EXPECT_EQ(parsed.Line.Serve.Port, 9000);
+  EXPECT_EQ(parsed.Line.Serve.TokenFile, "t");
+  EXPECT_EQ(parsed.Line.Serve.TlsKey, "k.pem");
+  const auto plain = ParseCommandLine({"serve"});
+  ASSERT_TRUE(plain.Ok);
+  EXPECT_EQ(plain.Line.Serve.Address, "127.0.0.1");
+  EXPECT_EQ(plain.Line.Serve.Port, 8715);
+  for (const std::vector<std::string>& misuse :
+       std::vector<std::vector<std::string>>{{"serve", "--listen"},
+                                             {"serve", "--yes"},
+                                             {"serve", "1001"},
+                                             {"serve", "--token-file", ""},
+                                             {"serve", "--listen", "10.0.0.1:80"}})
+    EXPECT_FALSE(ParseCommandLine(misuse).Ok) << misuse.back();
 }

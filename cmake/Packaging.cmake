@@ -23,6 +23,7 @@ install(FILES ${STORNO_PACKAGING_DIR}/storno.desktop
 install(FILES ${STORNO_PACKAGING_DIR}/storno.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${STORNO_PACKAGING_DIR}/copyright
+              ${CMAKE_SOURCE_DIR}/docs/openapi.yaml
         DESTINATION ${STORNO_DOC_DIR})
 
 # Manual pages and the changelog are installed compressed, as Debian's policy asks; -n keeps
@@ -55,14 +56,17 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The dependencies come from the binaries: Qt 6, the HTTP library of the service
+# (libcpp-httplib0.11) and OpenSSL (libssl3) among them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The summary above is its first line; CPack indents these and turns the empty line into " .".
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "storno reads a cash receipt from the electronic journal of a fiscal device
 over a serial line and prints a refund (storno) receipt or a credit note for
 it on the fiscal printer, with every refund kept in a register so that no
-receipt is refunded twice by mistake. It has a window (Qt) and a command
-line.
+receipt is refunded twice by mistake. It has a window (Qt), a command
+line, and a refund service over HTTP/JSON for point-of-sale programs
+(storno serve).
 
 storno-devsim simulates the fiscal device on a pseudo-terminal, for trying
 the workstation without hardware; storno --demo runs one built in.")

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-translations-l10n
   libsqlite3-dev
   postgresql libpq-dev
+  libcpp-httplib-dev nlohmann-json3-dev libssl-dev openssl curl
   xvfb xauth xdotool fonts-dejavu-core
   dpkg-dev file lintian desktop-file-utils man-db groff-base
 )

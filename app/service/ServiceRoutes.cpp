@@ -119,6 +119,7 @@ bool TRefundService::Bind(std::string& error) {
 }
 
 bool TRefundService::Serve() {
+  serving_ = true;
   if (stopping_) return true;
   return server_->listen_after_bind();
 }
@@ -127,7 +128,11 @@ void TRefundService::Stop() {
   stopping_ = true;
   // The running refund finishes and answers before the server goes.
   queue_.Stop();
-  if (server_) server_->stop();
+  if (!server_) return;
+  // A stop that comes as the serving begins waits for the server to run, or it would be lost.
+  for (int i = 0; i < 200 && serving_ && !server_->is_running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  server_->stop();
 }
 
 void TRefundService::AddRoutes() {

@@ -68,6 +68,7 @@ class TRefundService {
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> serving_{false};  // Serve has been called
   struct TRequestLog;
   std::unique_ptr<TRequestLog> log_;
 };

@@ -137,7 +137,15 @@ TEST_F(ServiceEndToEnd, EveryQuestionIsAFieldAndOneWithoutItsFieldNamesIt) {
   const auto missingReason = Post("{\"receipt\": 1001, \"requestId\": \"no-reason\"}");
   ASSERT_TRUE(missingReason);
   EXPECT_EQ(Json(missingReason)["field"], "reason");
+  // Less cash in the drawer than the refund pays back.
+  printer_->SetCash(0, 100);
+  const auto exceeds = Post(RefundBody(1001, "cash-1"));
+  ASSERT_TRUE(exceeds);
+  EXPECT_EQ(Json(exceeds)["field"], "cashExceedsConfirmed") << exceeds->body;
   EXPECT_EQ(ClosedRefundsOf(1001), 0u);
+  const auto confirmed = Post(RefundBody(1001, "cash-2", ", \"cashExceedsConfirmed\": true"));
+  ASSERT_TRUE(confirmed);
+  EXPECT_EQ(confirmed->status, 201) << confirmed->body;
 }
 
 TEST_F(ServiceEndToEnd, TheSameRequestIdTwiceAndWhileStillPrintingPrintsOneRefund) {

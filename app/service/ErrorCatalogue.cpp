@@ -97,11 +97,12 @@ TServiceError CoreFailure(const std::string& userText, const std::string& techni
   if (code == "outcome_in_doubt") {
     e.Status = 502;
     e.Retryable = true;
-    e.Detail +=
-        "; the refund receipt may be printed in part or in full: the next refund request "
-        "on this printer (this one sent again with the same requestId answers its final "
-        "result) completes it from the printer's state or cancels it, never prints it "
-        "twice";
+    e.Detail += "; the refund receipt may be printed in part or in full";
+    e.Recovery =
+        "send the same request again (the same requestId and body): the interrupted refund is "
+        "completed from the printer's state, or cancelled when nothing was paid, and its final "
+        "result answered; it is never printed twice. Any other refund on this printer resolves "
+        "it first as well.";
   } else if (code == "receipt_not_found") {
     e.Status = 404;
   } else if (code == "invalid_receipt_number") {

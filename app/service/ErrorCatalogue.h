@@ -8,9 +8,10 @@
 struct TServiceError {
   int Status = 500;
   std::string Code;
-  std::string Message;  // UTF-8
-  std::string Detail;   // UTF-8
-  std::string Field;    // the field of the request it concerns, "" when none
+  std::string Message;   // UTF-8
+  std::string Detail;    // UTF-8
+  std::string Field;     // the field of the request it concerns, "" when none
+  std::string Recovery;  // what the next request does about it, "" when nothing
   int RetryAfterSeconds = 0;
   // The same request may get another answer later (the device, the register or another run
   // stands in the way): such an answer is not kept as the request's final one.

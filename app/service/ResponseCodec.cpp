@@ -115,6 +115,7 @@ std::string ErrorJson(const TServiceError& error) {
   out["message"] = error.Message;
   out["detail"] = error.Detail;
   if (!error.Field.empty()) out["field"] = error.Field;
+  if (!error.Recovery.empty()) out["recovery"] = error.Recovery;
   return out.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

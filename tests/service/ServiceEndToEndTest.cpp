@@ -201,6 +201,7 @@ TEST_F(ServiceEndToEnd, ALostPrinterAnswerThenTheSameRequestGivesOneRefundAndIts
     ASSERT_TRUE(lost);
     EXPECT_EQ(lost->status, 502) << lost->body;
     EXPECT_EQ(Json(lost)["error"], "outcome_in_doubt");
+    EXPECT_TRUE(Json(lost)["recovery"].is_string());
 
     const auto retry = Post(RefundBody(step.receipt, id));
     ASSERT_TRUE(retry);

@@ -177,7 +177,9 @@ TEST(ErrorCatalogue, CoreFailuresHaveStableCodesAndFittingStatuses) {
     EXPECT_EQ(e.Message.find('\r'), std::string::npos);
     EXPECT_EQ(platform::Utf8ToCp1251(e.Message).substr(0, 10), c.user.substr(0, 10));
   }
-  EXPECT_NE(CoreFailure(msgRefundInDoubt, "lost").Detail.find("same requestId"), std::string::npos);
+  EXPECT_NE(CoreFailure(msgRefundInDoubt, "lost").Recovery.find("same requestId"),
+            std::string::npos);
+  EXPECT_EQ(CoreFailure(msgNoPaper, "paper").Recovery, "");
   const TServiceError own = ServiceError("question_unanswered", "d", "creditNote");
   EXPECT_EQ(own.Status, 422);
   EXPECT_NE(own.Message.find("creditNote"), std::string::npos);

@@ -43,7 +43,7 @@ THttpAnswer TIdempotentRefunds::Handle(const TRefundRequestBody& request, const 
   }
   TRunAnswer answer;
   try {
-    answer = run();
+    answer = run(stored.AttemptId);
   } catch (const std::exception& e) {
     answer = {ErrorAnswer(ServiceError("internal", e.what())), false, 0};
   }

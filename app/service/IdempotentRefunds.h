@@ -36,7 +36,9 @@ class TIdempotentRefunds {
   TIdempotentRefunds(refreg::RefundRegister& store, std::string host)
       : store_(store), host_(std::move(host)) {}
 
-  using TRun = std::function<TRunAnswer()>;
+  // Runs the request; previousAttempt is the attempt an earlier run of the same request led to
+  // (0: none), whose answer could still change.
+  using TRun = std::function<TRunAnswer(int64_t previousAttempt)>;
   THttpAnswer Handle(const TRefundRequestBody& request, const TRun& run);
 
   // Requests an earlier service of this host left running wait for their retry.

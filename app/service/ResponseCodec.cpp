@@ -142,7 +142,8 @@ std::string ReceiptJson(int32_t recieptNo, const TReceiptLookup& found) {
   return out.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string RefundJson(const refreg::RefundAttempt& attempt) {
+std::string RefundJson(const refreg::RefundAttempt& attempt,
+                       const std::vector<std::string>& notices) {
   Json out;
   out["receipt"] = attempt.ReceiptNo;
   out["refundReceipt"] = RefundReceiptNo(attempt);
@@ -150,6 +151,9 @@ std::string RefundJson(const refreg::RefundAttempt& attempt) {
   out["paidBack"] = Euro(attempt.PaidBackCents);
   out["paidBackCents"] = attempt.PaidBackCents;
   out["register"] = AttemptRow(attempt);
+  Json said = Json::array();
+  for (const std::string& notice : notices) said.push_back(U(notice));
+  out["notices"] = said;
   return out.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

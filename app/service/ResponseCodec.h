@@ -18,8 +18,9 @@ std::string ErrorJson(const TServiceError& error);
 std::string ReceiptJson(int32_t recieptNo, const TReceiptLookup& found);
 
 // POST /v1/refunds succeeded: the refund receipt's number, the amount paid back, the register's
-// row.
-std::string RefundJson(const refreg::RefundAttempt& attempt);
+// row, and what the run resolved first (cp1251 notices).
+std::string RefundJson(const refreg::RefundAttempt& attempt,
+                       const std::vector<std::string>& notices);
 
 // GET /v1/refunds: the register's rows, newest first, and the same as the history command's text.
 std::string HistoryJson(std::optional<int32_t> recieptNo,

@@ -142,6 +142,7 @@ TRefundOutcome TServiceDesk::Refund(const TRefundRequestBody& request) {
     outcome.Error = CoreFailure(msgStornoPrintError, e.what());
   }
   if (printer_->IsConnected()) printer_->Disconnect();
+  outcome.Notices = view.Infos();
   if (outcome.AttemptId == 0) {
     const int64_t newest = NewestAttemptOf(request.Receipt);
     if (newest > before) outcome.AttemptId = newest;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "app/RefundPlan.h"
 #include "app/RefundPreview.h"
@@ -34,6 +35,9 @@ struct TReceiptLookup {
 // led to (0: none was recorded).
 struct TRefundOutcome {
   std::optional<refreg::RefundAttempt> Refund;
+  // What the run told the operator besides (cp1251): an interrupted refund of another receipt
+  // that it completed or cancelled first.
+  std::vector<std::string> Notices;
   std::optional<TServiceError> Error;
   int64_t AttemptId = 0;
 };

@@ -120,8 +120,9 @@ bool TRefundService::Bind(std::string& error) {
 
 bool TRefundService::Serve() {
   serving_ = true;
-  if (stopping_) return true;
-  return server_->listen_after_bind();
+  const bool served = stopping_ || server_->listen_after_bind();
+  serving_ = false;
+  return served;
 }
 
 void TRefundService::Stop() {
@@ -196,12 +197,23 @@ void TRefundService::GetReceipt(const httplib::Request& req, httplib::Response& 
   Send(res, {200, ReceiptJson(number, std::get<TReceiptLookup>(found)), 0});
 }
 
-TRunAnswer TRefundService::RunRefund(const TRefundRequestBody& request) {
+std::optional<refreg::RefundAttempt> TRefundService::ClosedSince(int32_t recieptNo,
+                                                                 int64_t attemptId) {
+  if (attemptId <= 0) return std::nullopt;
+  for (const refreg::RefundAttempt& a : store_.History(recieptNo))
+    if (a.Id == attemptId && a.State == refreg::AttemptState::Closed) return a;
+  return std::nullopt;
+}
+
+TRunAnswer TRefundService::RunRefund(const TRefundRequestBody& request, int64_t previousAttempt) {
+  if (const auto closed = ClosedSince(request.Receipt, previousAttempt))
+    return {{201, RefundJson(*closed, {}), 0}, true, closed->Id};
   TRefundOutcome outcome;
   TServiceError refusal;
   if (!OnDevice([&] { outcome = desk_.Refund(request); }, refusal))
     return {{refusal.Status, ErrorJson(refusal), refusal.RetryAfterSeconds}, false, 0};
-  if (outcome.Refund) return {{201, RefundJson(*outcome.Refund), 0}, true, outcome.AttemptId};
+  if (outcome.Refund)
+    return {{201, RefundJson(*outcome.Refund, outcome.Notices), 0}, true, outcome.AttemptId};
   const TServiceError error =
       outcome.Error ? *outcome.Error : ServiceError("internal", "the refund ended without result");
   return {{error.Status, ErrorJson(error), error.RetryAfterSeconds},
@@ -214,7 +226,8 @@ void TRefundService::PostRefund(const httplib::Request& req, httplib::Response& 
   if (const auto* error = std::get_if<TServiceError>(&decoded)) return SendError(res, *error);
   const TRefundRequestBody& request = std::get<TRefundRequestBody>(decoded);
   res.set_header("X-Request-Id", request.RequestId);
-  Send(res, requests_.Handle(request, [&] { return RunRefund(request); }));
+  Send(res,
+       requests_.Handle(request, [&](int64_t previous) { return RunRefund(request, previous); }));
 }
 
 void TRefundService::GetRefunds(const httplib::Request& req, httplib::Response& res) {

@@ -58,7 +58,10 @@ class TRefundService {
   // Runs the work on the device's thread and waits for it; false with the error to answer when
   // the queue is full or stopping.
   bool OnDevice(const std::function<void()>& work, TServiceError& refusal);
-  TRunAnswer RunRefund(const TRefundRequestBody& request);
+  TRunAnswer RunRefund(const TRefundRequestBody& request, int64_t previousAttempt);
+  // The earlier run's attempt, when it has been closed since (by another request's recovery):
+  // that refund is this request's final result.
+  std::optional<refreg::RefundAttempt> ClosedSince(int32_t recieptNo, int64_t attemptId);
 
   TServiceConfig config_;
   refreg::RefundRegister& store_;
@@ -68,7 +71,7 @@ class TRefundService {
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
-  std::atomic<bool> serving_{false};  // Serve has been called
+  std::atomic<bool> serving_{false};  // Serve is running
   struct TRequestLog;
   std::unique_ptr<TRequestLog> log_;
 };

@@ -216,6 +216,28 @@ TEST_F(ServiceEndToEnd, ALostPrinterAnswerThenTheSameRequestGivesOneRefundAndIts
   }
 }
 
+TEST_F(ServiceEndToEnd, ARefundInDoubtSettledByAnotherRequestIsTheFinalResultOfItsOwn) {
+  StartService();
+  printer_->InjectFaultAt(devsim::PrinterFault::kAnswerLost, 0x38, 1);  // the close's answer
+  const auto lost = Post(RefundBody(1001, "first"));
+  ASSERT_TRUE(lost);
+  ASSERT_EQ(lost->status, 502) << lost->body;
+
+  // Another request on the printer resolves the interrupted refund first and says so.
+  const auto other = Post(RefundBody(1006, "second"));
+  ASSERT_TRUE(other);
+  ASSERT_EQ(other->status, 201) << other->body;
+  ASSERT_EQ(Json(other)["notices"].size(), 1u);
+  EXPECT_NE(Json(other)["notices"][0].get<std::string>().find("1001"), std::string::npos);
+
+  const auto retry = Post(RefundBody(1001, "first"));
+  ASSERT_TRUE(retry);
+  EXPECT_EQ(retry->status, 201) << retry->body;
+  EXPECT_EQ(Json(retry)["register"]["state"], "closed");
+  EXPECT_EQ(ClosedRefundsOf(1001), 1u);
+  EXPECT_EQ(ClosedRefundsOf(1006), 1u);
+}
+
 TEST_F(ServiceEndToEnd, MalformedRequestsAreRefusedBeforeTheDevice) {
   StartService();
   struct Case {

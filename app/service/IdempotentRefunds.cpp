@@ -47,13 +47,16 @@ THttpAnswer TIdempotentRefunds::Handle(const TRefundRequestBody& request, const 
   } catch (const std::exception& e) {
     answer = {ErrorAnswer(ServiceError("internal", e.what())), false, 0};
   }
+  // A run that reached no attempt (the device was busy) keeps the one an earlier run reached.
+  if (answer.AttemptId == 0) answer.AttemptId = stored.AttemptId;
   try {
     store_.FinishRequest(request.RequestId,
                          answer.Final ? refreg::RequestState::Done : refreg::RequestState::Retry,
                          answer.Answer.Status, answer.Answer.Body, answer.AttemptId);
   } catch (const std::exception& e) {
-    // The refund's own record is the attempt; the answer goes out all the same, and the next
-    // request with this key finds the register's answer through the recovery.
+    // The refund's own record is its attempt, which the register holds; the answer goes out
+    // all the same. The key stays running: the same request is answered 409 until the next
+    // start of the service lets it run again, when the register's attempt settles it.
     LogError("The answer of refund request " + request.RequestId +
              " was not recorded: " + e.what());
   }
@@ -61,7 +64,12 @@ THttpAnswer TIdempotentRefunds::Handle(const TRefundRequestBody& request, const 
 }
 
 void TIdempotentRefunds::ReleaseLeftRunning() {
-  const int released = store_.ReleaseRunningRequests(host_);
+  int released = 0;
+  try {
+    released = store_.ReleaseRunningRequests(host_);
+  } catch (const std::exception& e) {
+    LogError("Refund requests left running not released: " + std::string(e.what()));
+  }
   if (released > 0)
     LogMessage(std::to_string(released) +
                " refund request(s) left running by an earlier service wait for their retry");

@@ -20,6 +20,7 @@ THttpAnswer RegisterFailure(const std::exception& e) {
 }  // namespace
 
 THttpAnswer TIdempotentRefunds::Handle(const TRefundRequestBody& request, const TRun& run) {
+  RecordLeftOver(request.RequestId);
   refreg::RefundRequest record;
   record.RequestId = request.RequestId;
   record.BodyHash = Sha256Hex(request.Canonical);
@@ -49,18 +50,33 @@ THttpAnswer TIdempotentRefunds::Handle(const TRefundRequestBody& request, const 
   }
   // A run that reached no attempt (the device was busy) keeps the one an earlier run reached.
   if (answer.AttemptId == 0) answer.AttemptId = stored.AttemptId;
+  Record(request.RequestId, answer);
+  return answer.Answer;
+}
+
+void TIdempotentRefunds::Record(const std::string& requestId, const TRunAnswer& answer) {
   try {
-    store_.FinishRequest(request.RequestId,
+    store_.FinishRequest(requestId,
                          answer.Final ? refreg::RequestState::Done : refreg::RequestState::Retry,
                          answer.Answer.Status, answer.Answer.Body, answer.AttemptId);
   } catch (const std::exception& e) {
     // The refund's own record is its attempt, which the register holds; the answer goes out
-    // all the same. The key stays running: the same request is answered 409 until the next
-    // start of the service lets it run again, when the register's attempt settles it.
-    LogError("The answer of refund request " + request.RequestId +
-             " was not recorded: " + e.what());
+    // all the same and is kept here until the register takes it, at the latest when the same
+    // request comes again.
+    LogError("The answer of refund request " + requestId + " was not recorded: " + e.what());
+    std::lock_guard lock(mutex_);
+    unrecorded_[requestId] = answer;
   }
-  return answer.Answer;
+}
+
+void TIdempotentRefunds::RecordLeftOver(const std::string& requestId) {
+  std::unique_lock lock(mutex_);
+  const auto found = unrecorded_.find(requestId);
+  if (found == unrecorded_.end()) return;
+  const TRunAnswer answer = found->second;
+  unrecorded_.erase(found);
+  lock.unlock();
+  Record(requestId, answer);
 }
 
 void TIdempotentRefunds::ReleaseLeftRunning() {

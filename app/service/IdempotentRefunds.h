@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "app/service/RequestCodec.h"
@@ -45,6 +47,13 @@ class TIdempotentRefunds {
   void ReleaseLeftRunning();
 
  private:
+  void Record(const std::string& requestId, const TRunAnswer& answer);
+  // Gives the register an answer it could not take before, so that the same key is not held
+  // running until the service starts again.
+  void RecordLeftOver(const std::string& requestId);
+
   refreg::RefundRegister& store_;
   std::string host_;
+  std::mutex mutex_;
+  std::map<std::string, TRunAnswer> unrecorded_;
 };

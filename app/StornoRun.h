@@ -57,6 +57,10 @@ class TStornoRun {
   // The refund receipt was closed by the printer: from here on the receipt must not be offered
   // for a refund again, whatever else happens.
   bool Closed() const { return closed_; }
+  // This receipt's refund that the printer closed, as the run knows it without asking the
+  // register (which may be what failed after the close): the one it printed, or the interrupted
+  // one the recovery closed. Nothing unless Closed().
+  std::optional<refreg::RefundAttempt> ClosedAttempt() const;
   const TRefundPlan& Plan() const { return plan_; }
 
  private:

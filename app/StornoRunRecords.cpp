@@ -48,6 +48,13 @@ void TStornoRun::CheckNumberAsked() {
   if (view_.ConfirmYesNo(question) != mrYes) throw EStornoStopped{};
 }
 
+std::optional<refreg::RefundAttempt> TStornoRun::ClosedAttempt() const {
+  if (!closed_) return std::nullopt;
+  if (recovered_) return recovered_;
+  if (!ledger_ || !ledger_->Begun()) return std::nullopt;
+  return ledger_->Attempt();
+}
+
 bool TStornoRun::RecoverInterrupted() {
   refreg::RefundRegister& store = context_.Store();
   for (const refreg::RefundAttempt& a : ::RecoverInterrupted(*printer_, store, printerFmin_)) {

@@ -143,6 +143,18 @@ TRefundOutcome TServiceDesk::Refund(const TRefundRequestBody& request) {
   }
   if (printer_->IsConnected()) printer_->Disconnect();
   outcome.Notices = view.Infos();
+  // Once the printer closed the refund receipt the money has gone out: whatever failed after it
+  // (the register's last update, reading it back) must not make the caller think it did not, or
+  // the refund would be paid again by hand.
+  if (!outcome.Refund && run.Closed()) {
+    outcome.Refund = run.ClosedAttempt();
+    if (outcome.Refund) {
+      if (outcome.Error) outcome.Notices.push_back(platform::Utf8ToCp1251(outcome.Error->Message));
+      outcome.Error.reset();
+      outcome.AttemptId = outcome.Refund->Id;
+    }
+  }
+  outcome.Recovered = outcome.Refund && outcome.Refund->Id <= before;
   if (outcome.AttemptId == 0) {
     const int64_t newest = NewestAttemptOf(request.Receipt);
     if (newest > before) outcome.AttemptId = newest;

@@ -40,6 +40,9 @@ struct TRefundOutcome {
   std::vector<std::string> Notices;
   std::optional<TServiceError> Error;
   int64_t AttemptId = 0;
+  // The refund is an earlier attempt that this run found closed on the printer and recorded so,
+  // not one it started.
+  bool Recovered = false;
 };
 
 // The printer as it identifies itself.

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/FileLogger.h"
+#include "app/ReceiptRefunds.h"
 #include "app/SearchInput.h"
 #include "app/UConstUnit.h"
 #include "app/service/AccessToken.h"
@@ -212,7 +213,13 @@ TRunAnswer TRefundService::RunRefund(const TRefundRequestBody& request, int64_t 
   TServiceError refusal;
   if (!OnDevice([&] { outcome = desk_.Refund(request); }, refusal))
     return {{refusal.Status, ErrorJson(refusal), refusal.RetryAfterSeconds}, false, 0};
-  if (outcome.Refund)
+  // A refund that the recovery found closed belongs to the request that started it; to any
+  // other request the receipt is refunded already.
+  if (outcome.Refund && outcome.Recovered && outcome.Refund->Id != previousAttempt)
+    outcome.Error = CoreFailure(
+        msgAlreadyRefunded, "refund reciept " + std::to_string(RefundReceiptNo(*outcome.Refund)) +
+                                " of an earlier request closed it");
+  else if (outcome.Refund)
     return {{201, RefundJson(*outcome.Refund, outcome.Notices), 0}, true, outcome.AttemptId};
   const TServiceError error =
       outcome.Error ? *outcome.Error : ServiceError("internal", "the refund ended without result");

@@ -6,6 +6,7 @@
 #include <future>
 #include <mutex>
 
+#include "FailingRegister.h"
 #include "ServiceFixture.h"
 
 namespace {
@@ -214,6 +215,30 @@ TEST_F(ServiceEndToEnd, ALostPrinterAnswerThenTheSameRequestGivesOneRefundAndIts
     ASSERT_TRUE(later);
     EXPECT_EQ(later->body, retry->body);
   }
+}
+
+TEST_F(ServiceEndToEnd, ARefundThePrinterClosedIsAnsweredAsDoneThoughTheRegisterMissedTheClose) {
+  auto failing = std::make_unique<FailingRegister>(std::move(store_));
+  FailingRegister& store = *failing;
+  store_ = std::move(failing);
+  StartService();
+  store.closeRefusals = 1;
+
+  // The money went out: the caller must hear so, or the refund would be paid again by hand.
+  const auto done = Post(RefundBody(1001, "close-unrecorded"));
+  ASSERT_TRUE(done);
+  ASSERT_EQ(done->status, 201) << done->body;
+  EXPECT_EQ(Json(done)["register"]["state"], "closed");
+  EXPECT_GT(Json(done)["paidBackCents"].get<int>(), 0) << done->body;
+  EXPECT_FALSE(Json(done)["notices"].empty());
+  EXPECT_EQ(ClosedRefundsOf(1001), 1u);
+
+  // The register learns it from the printer's state; another request prints nothing more.
+  const auto other = Post(RefundBody(1001, "another-key"));
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->status, 409) << other->body;
+  EXPECT_EQ(Json(other)["error"], "already_refunded");
+  EXPECT_EQ(ClosedRefundsOf(1001), 1u);
 }
 
 TEST_F(ServiceEndToEnd, ARefundInDoubtSettledByAnotherRequestIsTheFinalResultOfItsOwn) {

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -10,9 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Spawn.h"
 #include "common/TempDir.h"
-
-extern char** environ;
 
 // The storno executable copied into a folder of its own (its settings, log and register then
 // live there, the portable layout), run as a separate process the way a desk runs it.
@@ -27,25 +24,7 @@ class StornoProcess {
 
   // Starts storno with the arguments, standard output and error into a file of its folder.
   void Start(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
-    args.insert(args.begin(), exe_);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment(env);
-    for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const std::string out = folder_ + "/out.txt";
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, exe_.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0)
-      pid_ = pid;
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = SpawnWithOutput(exe_, std::move(args), env, folder_ + "/out.txt");
   }
 
   // Waits for the process: its exit status, or minus the signal that ended it.

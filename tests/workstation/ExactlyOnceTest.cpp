@@ -11,6 +11,7 @@
 
 #include "RefundFixture.h"
 #include "StornoProcess.h"
+#include "app/RefundPreview.h"
 #include "platform/Cp1251.h"
 #include "register/RefundRegister.h"
 #include "register/SqliteRegister.h"
@@ -67,16 +68,18 @@ class ExactlyOnceTest : public RefundFixture {
     return refreg::OpenSqliteRegister(dir_.File("storno-refunds.db"))->History(receipt);
   }
 
-  // Since rollBefore the printer closed exactly one refund, of 6.00 and paid exactly that, and
-  // holds nothing open; the register's newest attempt of the receipt is closed, none unfinished.
-  void ExpectOneRefund(size_t rollBefore, const std::vector<refreg::RefundAttempt>& history) {
+  // Since rollBefore the printer closed exactly one refund, of `expectedTotal` and paid exactly
+  // that, and holds nothing open; the register's newest attempt of the receipt is closed, none
+  // unfinished.
+  void ExpectOneRefund(size_t rollBefore, const std::vector<refreg::RefundAttempt>& history,
+                       const std::string& expectedTotal = "6.00") {
     const auto roll = printer_->PaperRoll();
     int closed = 0;
     for (size_t i = rollBefore; i < roll.size(); ++i) {
       if (roll[i].find("FISCAL RECEIPT") == std::string::npos) continue;
       ++closed;
       const auto [paid, total] = PaidAndTotal(roll[i]);
-      EXPECT_EQ(total, "6.00");
+      EXPECT_EQ(total, expectedTotal);
       EXPECT_EQ(paid, total) << roll[i];
     }
     EXPECT_EQ(closed, 1) << ::testing::PrintToString(roll);
@@ -122,6 +125,53 @@ TEST_F(ExactlyOnceTest, ALostAnswerAtAnyStepThenOneRetryPrintsOneRefund) {
     EXPECT_EQ(view_.infos.back().find(msgStornoOk + " No:" + n), 0u);
     EXPECT_EQ(form_->Reciept(), nullptr);
     ExpectOneRefund(rollBefore, History(number));
+  }
+}
+
+// A part chosen in the window: the answer lost after any command, then the refund button pressed
+// again with the choice still held. The interrupted part counts as taken until the recovery on
+// the printer settles it, so the retry prints it at most once.
+TEST_F(ExactlyOnceTest, APartChosenInTheWindowThenALostAnswerAndTheButtonAgainPrintsItOnce) {
+  struct Step {
+    const char* name;
+    uint8_t cmd;
+    int occurrence;
+  } steps[] = {
+      // The part's 3.00 is paid back by one payment: the cash of the receipt covers it.
+      {"after the open", 0x90, 1},
+      {"after the article", 0x31, 1},
+      {"after the payment", 0x35, 1},
+      {"the close's answer", 0x38, 1},
+  };
+  Start();
+  int number = 900;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const std::string n = std::to_string(++number);
+    const size_t rollBefore = printer_->PaperRoll().size();
+    Search(n);
+    ASSERT_TRUE(form_->ArticlesChosen({{2, 2000}}));  // all of Beta: 2 x 1.50
+    printer_->InjectFaultAt(devsim::PrinterFault::kAnswerLost, step.cmd, step.occurrence);
+    const auto press = [this] {
+      view_.errors.clear();
+      view_.infos.clear();
+      view_.choiceAnswers = {mrNo};
+      view_.confirmAnswers = {mrYes};  // paid back in cash
+      form_->OKbtnClick();
+    };
+    press();
+    ASSERT_EQ(view_.errors.size(), 1u);
+    EXPECT_NE(view_.errors[0].find(msgRefundInDoubt), std::string::npos);
+    press();
+    EXPECT_TRUE(view_.errors.empty()) << view_.errors[0];
+    ASSERT_FALSE(view_.infos.empty());
+    EXPECT_EQ(view_.infos.back().find(msgStornoOk + " No:" + n), 0u);
+    ExpectOneRefund(rollBefore, History(number), "3.00");
+
+    Search(n);  // Beta is gone; the rest is still refundable
+    std::vector<int64_t> left;
+    for (const TPreviewArticle& a : view_.preview.Articles) left.push_back(a.LeftMilli);
+    EXPECT_EQ(left, (std::vector<int64_t>{1000, 0, 1000}));
   }
 }
 

@@ -6,6 +6,7 @@
 #include "app/ErrorReport.h"
 #include "app/FileLogger.h"
 #include "app/MainUnit.h"
+#include "app/ReceiptSearch.h"
 #include "app/RefundArticles.h"
 #include "app/RefundHistory.h"
 #include "app/RefundLedger.h"
@@ -38,7 +39,7 @@ std::string ItemsText(const std::vector<TRefundItem>& items) {
 }  // namespace
 
 bool TMainForm::ArticlesChosen(std::vector<TRefundItem> items) {
-  if (!FReciept || !FLeftPlan) return false;
+  if (!FReciept || !FSearched || !FSearched->Plan) return false;
   const std::string refusal = ChoiceRefusal(items);
   if (!refusal.empty()) {
     LogMessage("Articles chosen in the preview refused: " + ItemsText(items));
@@ -54,8 +55,8 @@ bool TMainForm::ArticlesChosen(std::vector<TRefundItem> items) {
 
 std::vector<int64_t> TMainForm::LeftQuantities() const {
   std::vector<int64_t> left;
-  if (FLeftPlan)
-    for (const TPlanArticle& a : FLeftPlan->Articles) left.push_back(a.RefundableMilli);
+  if (FSearched && FSearched->Plan)
+    for (const TPlanArticle& a : FSearched->Plan->Articles) left.push_back(a.RefundableMilli);
   return left;
 }
 
@@ -82,17 +83,18 @@ std::string TMainForm::ChoiceRefusal(const std::vector<TRefundItem>& items) cons
 }
 
 void TMainForm::ShowChoice() {
+  const TSearchedRefunds& found = *FSearched;
   std::optional<TRefundPlan> chosen;
-  if (FLeftPlan && FChosenItems) {
+  if (found.Plan && FChosenItems) {
     const TArticleQuantities left = LeftQuantities();
     const TArticleQuantities quantities = FChosenItems->empty()
                                               ? TArticleQuantities(left.size(), 0)
                                               : ChooseArticles(left, *FChosenItems).Quantities;
-    chosen = PlanRefund(*FReciept, FLeftPlan->Earlier, quantities);
+    chosen = PlanRefund(*FReciept, found.Plan->Earlier, quantities);
   }
-  const TRefundPlan* plan = chosen ? &*chosen : FLeftPlan.get();
-  const TRefundPreview preview =
-      MakeRefundPreview(*FReciept, plan, FLastClosed.get(), FRegisterRead);
+  const TRefundPlan* plan = chosen ? &*chosen : found.Plan ? &*found.Plan : nullptr;
+  const TRefundPreview preview = MakeRefundPreview(
+      *FReciept, plan, found.LastClosed ? &*found.LastClosed : nullptr, found.RegisterRead);
   FRefundAllowed = preview.RefundAllowed;
   FView.SetPreview(preview);
   FView.SetRefundEnabled(FRefundAllowed);
@@ -100,9 +102,7 @@ void TMainForm::ShowChoice() {
 
 void TMainForm::ForgetReciept() {
   FReciept.reset();
-  FLeftPlan.reset();
-  FLastClosed.reset();
-  FRegisterRead = true;
+  FSearched.reset();
   FChosenItems.reset();
   FRefundAllowed = false;
 }

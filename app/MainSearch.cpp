@@ -7,7 +7,7 @@
 #include "app/ErrorReport.h"
 #include "app/FileLogger.h"
 #include "app/MainUnit.h"
-#include "app/ReceiptRefunds.h"
+#include "app/ReceiptSearch.h"
 #include "app/RefundPlan.h"
 #include "app/RefundPlanText.h"
 #include "app/RefundPreview.h"
@@ -53,25 +53,11 @@ void TMainForm::SearchReciept(int recieptNo) {
     FView.SetMemoReciept("");
     FView.SetMemoReciept(msgRecieptContents + " \"" + std::to_string(recieptNo) + "\"");
     FView.SetStatusPanel(2, ComPortName);
-    if (portNumber < 0)
-      throw EUserMsgError(msgConnectError + " " + ComPortName,
-                          "Port " + ComPortName + " has no journal port number");
-    reader->PortNumber = static_cast<uint8_t>(portNumber);
-    if (!reader->OpenDevice())
-      throw EUserMsgError(ConnectFailureText(ComPortName, reader->LastErrorText),
-                          reader->LastErrorText);
-    LogMessage("Connected to " + reader->Model + "/" + reader->Fdin + " on port COM" +
-               std::to_string(portNumber) + ".");
-    // A refusal is the journal's answer, not a fault of the line: the printer is fine and the
-    // operator should look at the number instead.
-    if (!reader->ReadKlenReceipt(recieptNo))
-      throw EUserMsgError(
-          JournalRefused(reader->LastErrorText) ? NotInJournalText(recieptNo) : msgCommError,
-          reader->LastErrorText);
-    FView.SetMemoReciept(reader->ReceiptText);
+    const TJournalReceipt found = ReadJournalReceipt(*reader, recieptNo);
+    FView.SetMemoReciept(found.DisplayText);
     FReciept = std::make_unique<TReciept>();
-    FReciept->LoadFromText(reader->ReceiptData);
-    FReciept->Header->FMIN = reader->Fmin;
+    FReciept->LoadFromText(found.Data);
+    FReciept->Header->FMIN = found.Fmin;
     FSearchedNo = recieptNo;
     ShowPreview();
   } catch (const std::exception& e) {
@@ -85,30 +71,10 @@ void TMainForm::SearchReciept(int recieptNo) {
 }
 
 void TMainForm::ShowPreview() {
-  // An annulled receipt or a refund receipt is not refunded: it has no plan to show.
-  if (RefusalBeforePlan(*FReciept).empty()) {
-    auto plan = std::make_unique<TRefundPlan>(PlanRefund(*FReciept));
-    // The articles by number and what is left of them after the register's refunds.
-    PlanWhatIsLeft([this]() -> refreg::RefundRegister& { return Register(); }, *FReciept, *plan);
-    FView.SetPlanText(RefundPlanText(*plan));
-    std::optional<refreg::RefundAttempt> closed;
-    FRegisterRead = ReadLastClosed(closed);
-    if (closed) FLastClosed = std::make_unique<refreg::RefundAttempt>(std::move(*closed));
-    FLeftPlan = std::move(plan);
-  }
+  FSearched = std::make_unique<TSearchedRefunds>(
+      SearchedRefunds(*FReciept, [this]() -> refreg::RefundRegister& { return Register(); }));
+  if (FSearched->Plan) FView.SetPlanText(RefundPlanText(*FSearched->Plan));
   ShowChoice();
-}
-
-bool TMainForm::ReadLastClosed(std::optional<refreg::RefundAttempt>& closed) {
-  try {
-    refreg::RefundRegister& store = Register();
-    closed = store.LastClosed(FReciept->Header->FMIN, FReciept->Header->RecieptNo);
-    return true;
-  } catch (const std::exception& e) {
-    // The refund asks the register again and reports it there; the search has done its part.
-    LogError("Refund register not read: " + std::string(e.what()));
-    return false;
-  }
 }
 
 bool TMainForm::GetPrinterInfo() {

@@ -7,7 +7,7 @@
 
 #include "app/ErrorReport.h"
 #include "app/FileLogger.h"
-#include "app/RefundPlan.h"
+#include "app/ReceiptSearch.h"
 #include "app/TextUtil.h"
 #include "app/UConstUnit.h"
 #include "base/StrResUnit.h"
@@ -15,7 +15,6 @@
 #include "platform/VersionResource.h"
 #include "printer/RS232DeviceUnit.h"
 #include "receipt/RecieptUnit.h"
-#include "register/RefundAttempt.h"
 #include "register/RefundRegister.h"
 #include "serial/EnumPorts.h"
 

@@ -12,7 +12,7 @@
 #include "serial/EnumPorts.h"
 
 class TReciept;
-struct TRefundPlan;
+struct TSearchedRefunds;
 namespace printer {
 class TRS32Device;
 }
@@ -88,9 +88,6 @@ class TMainForm {
   std::vector<int64_t> LeftQuantities() const;
   // Drops the receipt held with everything shown of it.
   void ForgetReciept();
-  // The register's newest closed refund of the receipt held; false (logged) when the register
-  // cannot be asked, which must not fail the search.
-  bool ReadLastClosed(std::optional<refreg::RefundAttempt>& closed);
   void FinishStorno(const std::string& message);
   // The refund register, opened on first use (in memory for the demo, whose printer starts
   // empty each run). Throws EUserMsgError naming the file when it cannot be opened.
@@ -107,9 +104,7 @@ class TMainForm {
   // What the search found of the receipt held: the plan of all that is still refundable (the
   // articles with what is left of them), the register's newest closed refund and whether the
   // register could be read. The choice of articles is planned from these without asking again.
-  std::unique_ptr<TRefundPlan> FLeftPlan;
-  std::unique_ptr<refreg::RefundAttempt> FLastClosed;
-  bool FRegisterRead = true;
+  std::unique_ptr<TSearchedRefunds> FSearched;
   // The operator's choice in the preview; none: everything still refundable (or, from the
   // command line, the options' items).
   std::optional<std::vector<TRefundItem>> FChosenItems;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/ReceiptRefunds.h"
 #include "app/RefundPlan.h"
 #include "app/RefundPlanMoney.h"
 #include "app/TextUtil.h"
@@ -90,12 +91,6 @@ std::string UnprintableText(const TRefundPlan& plan) {
   }
   return lines.empty() ? msgCannotPrintWhole
                        : msgCannotPrintWhole + "\r" + msgJournalLine + ": " + lines;
-}
-
-// The refund receipt's number: the close's counter, else the open's (found closed after its
-// close answer was lost).
-int32_t RefundReceiptNo(const refreg::RefundAttempt& a) {
-  return a.CloseAllReceipt > 0 ? a.CloseAllReceipt : a.OpenAllReceipt;
 }
 
 std::string RefundedText(const std::string& first, const refreg::RefundAttempt& a) {

@@ -130,15 +130,15 @@ std::string ReceiptJson(int32_t recieptNo, const TReceiptLookup& found) {
   out["refundable"] = found.Preview.RefundAllowed;
   out["refusal"] = OrNull(found.Preview.Refusal);
   out["notice"] = OrNull(found.Preview.Notice);
-  out["plan"] = found.Plan ? PlanJson(*found.Plan) : Json(nullptr);
+  out["plan"] = found.Refunds.Plan ? PlanJson(*found.Refunds.Plan) : Json(nullptr);
   Json refunded = nullptr;
-  if (found.LastClosed)
-    refunded = {{"at", found.LastClosed->EndedAt},
-                {"refundReceipt", RefundReceiptNo(*found.LastClosed)},
-                {"paidBack", Euro(found.LastClosed->PaidBackCents)},
-                {"register", AttemptRow(*found.LastClosed)}};
+  if (found.Refunds.LastClosed)
+    refunded = {{"at", found.Refunds.LastClosed->EndedAt},
+                {"refundReceipt", RefundReceiptNo(*found.Refunds.LastClosed)},
+                {"paidBack", Euro(found.Refunds.LastClosed->PaidBackCents)},
+                {"register", AttemptRow(*found.Refunds.LastClosed)}};
   out["refunded"] = refunded;
-  out["registerRead"] = found.RegisterRead;
+  out["registerRead"] = found.Refunds.RegisterRead;
   return out.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

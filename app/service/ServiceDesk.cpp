@@ -1,9 +1,6 @@
 #include "app/service/ServiceDesk.h"
 
-#include "app/DeviceFailureText.h"
 #include "app/FileLogger.h"
-#include "app/ReceiptRefunds.h"
-#include "app/SearchInput.h"
 #include "app/StornoRun.h"
 #include "app/UConstUnit.h"
 #include "app/service/ServiceView.h"
@@ -47,42 +44,23 @@ TServiceDesk::~TServiceDesk() = default;
 
 TReceiptLookup TServiceDesk::Search(int32_t recieptNo) {
   journal::TTarvikDeviceKl reader;
-  const int portNumber = JournalPortNumber(ComPortName);
   LogMessage("Serach for reciept: " + std::to_string(recieptNo));
-  if (portNumber < 0)
-    throw EUserMsgError(msgConnectError + " " + ComPortName,
-                        "Port " + ComPortName + " has no journal port number");
-  reader.PortNumber = static_cast<uint8_t>(portNumber);
-  if (!reader.OpenDevice())
-    throw EUserMsgError(ConnectFailureText(ComPortName, reader.LastErrorText),
-                        reader.LastErrorText);
-  if (!reader.ReadKlenReceipt(recieptNo))
-    throw EUserMsgError(
-        JournalRefused(reader.LastErrorText) ? NotInJournalText(recieptNo) : msgCommError,
-        reader.LastErrorText);
+  const TJournalReceipt journal = ReadJournalReceipt(reader, recieptNo);
   TReceiptLookup found;
-  found.DisplayText = reader.ReceiptText;
+  found.DisplayText = journal.DisplayText;
   found.Reciept = std::make_shared<TReciept>();
-  found.Reciept->LoadFromText(reader.ReceiptData);
-  found.Reciept->Header->FMIN = reader.Fmin;
+  found.Reciept->LoadFromText(journal.Data);
+  found.Reciept->Header->FMIN = journal.Fmin;
   return found;
 }
 
 void TServiceDesk::AddPlan(TReceiptLookup& found) {
   const TReciept& reciept = *found.Reciept;
-  if (RefusalBeforePlan(reciept).empty()) {
-    found.Plan = PlanRefund(reciept);
-    PlanWhatIsLeft([this]() -> refreg::RefundRegister& { return store_; }, reciept, *found.Plan);
-    try {
-      found.LastClosed = store_.LastClosed(reciept.Header->FMIN, reciept.Header->RecieptNo);
-    } catch (const std::exception& e) {
-      LogError("Refund register not read: " + std::string(e.what()));
-      found.RegisterRead = false;
-    }
-  }
+  found.Refunds = SearchedRefunds(reciept, [this]() -> refreg::RefundRegister& { return store_; });
+  const TSearchedRefunds& refunds = found.Refunds;
   found.Preview =
-      MakeRefundPreview(reciept, found.Plan ? &*found.Plan : nullptr,
-                        found.LastClosed ? &*found.LastClosed : nullptr, found.RegisterRead);
+      MakeRefundPreview(reciept, refunds.Plan ? &*refunds.Plan : nullptr,
+                        refunds.LastClosed ? &*refunds.LastClosed : nullptr, refunds.RegisterRead);
 }
 
 std::variant<TReceiptLookup, TServiceError> TServiceDesk::Lookup(int32_t recieptNo) {

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/RefundPlan.h"
+#include "app/ReceiptSearch.h"
 #include "app/RefundPreview.h"
 #include "app/service/ErrorCatalogue.h"
 #include "app/service/RequestCodec.h"
@@ -25,10 +25,8 @@ class RefundRegister;
 struct TReceiptLookup {
   std::string DisplayText;  // the receipt as the journal shows it (cp1251)
   std::shared_ptr<TReciept> Reciept;
-  std::optional<TRefundPlan> Plan;  // none: refused before any plan (annulled, a refund, ...)
+  TSearchedRefunds Refunds;
   TRefundPreview Preview;
-  std::optional<refreg::RefundAttempt> LastClosed;
-  bool RegisterRead = true;
 };
 
 // How a refund request ended: the closed refund, or the error to answer; with the attempt it

@@ -1,0 +1,50 @@
+#include "app/ReceiptSearch.h"
+
+#include "app/DeviceFailureText.h"
+#include "app/FileLogger.h"
+#include "app/ReceiptRefunds.h"
+#include "app/RefundPreview.h"
+#include "app/SearchInput.h"
+#include "app/UConstUnit.h"
+#include "base/CustomMessages.h"
+#include "base/StrResUnit.h"
+#include "journal/UTarvikDeviceKlUnit.h"
+#include "receipt/RecieptUnit.h"
+#include "register/RefundRegister.h"
+
+TJournalReceipt ReadJournalReceipt(journal::TTarvikDeviceKl& reader, int recieptNo) {
+  const int portNumber = JournalPortNumber(ComPortName);
+  if (portNumber < 0)
+    throw EUserMsgError(msgConnectError + " " + ComPortName,
+                        "Port " + ComPortName + " has no journal port number");
+  reader.PortNumber = static_cast<uint8_t>(portNumber);
+  if (!reader.OpenDevice())
+    throw EUserMsgError(ConnectFailureText(ComPortName, reader.LastErrorText),
+                        reader.LastErrorText);
+  LogMessage("Connected to " + reader.Model + "/" + reader.Fdin + " on port COM" +
+             std::to_string(portNumber) + ".");
+  // A refusal is the journal's answer, not a fault of the line: the printer is fine and the
+  // operator should look at the number instead.
+  if (!reader.ReadKlenReceipt(recieptNo))
+    throw EUserMsgError(
+        JournalRefused(reader.LastErrorText) ? NotInJournalText(recieptNo) : msgCommError,
+        reader.LastErrorText);
+  return {reader.ReceiptText, reader.ReceiptData, reader.Fmin};
+}
+
+TSearchedRefunds SearchedRefunds(const TReciept& reciept,
+                                 const std::function<refreg::RefundRegister&()>& store) {
+  TSearchedRefunds found;
+  // An annulled receipt or a refund receipt is not refunded: it has no plan to show.
+  if (!RefusalBeforePlan(reciept).empty()) return found;
+  found.Plan = PlanRefund(reciept);
+  // The articles by number and what is left of them after the register's refunds.
+  PlanWhatIsLeft(store, reciept, *found.Plan);
+  try {
+    found.LastClosed = store().LastClosed(reciept.Header->FMIN, reciept.Header->RecieptNo);
+  } catch (const std::exception& e) {
+    LogError("Refund register not read: " + std::string(e.what()));
+    found.RegisterRead = false;
+  }
+  return found;
+}

@@ -28,6 +28,13 @@ std::string ThreeArticles(int number) {
          "pt,0,3.00,1.00000,EUR,0,0.00\r\npt,1,3.00,1.00000,EUR,0,0.00\r\n";
 }
 
+// A point in a refund: right after the printer ran the occurrence-th command cmd.
+struct AfterCommand {
+  const char* name;
+  uint8_t cmd;
+  int occurrence;
+};
+
 class ExactlyOnceTest : public RefundFixture {
  protected:
   void SetUp() override {
@@ -64,6 +71,16 @@ class ExactlyOnceTest : public RefundFixture {
     return {text, total};
   }
 
+  // The refund button pressed with the receipt (and choice) still held: reason "Връщане", paid
+  // back in cash.
+  void PressRefundAgain() {
+    view_.errors.clear();
+    view_.infos.clear();
+    view_.choiceAnswers = {mrNo};
+    view_.confirmAnswers = {mrYes};
+    form_->OKbtnClick();
+  }
+
   std::vector<refreg::RefundAttempt> History(int32_t receipt) const {
     return refreg::OpenSqliteRegister(dir_.File("storno-refunds.db"))->History(receipt);
   }
@@ -92,12 +109,8 @@ class ExactlyOnceTest : public RefundFixture {
 
 // The line dies right after the printer ran a command (its answer never comes back, nor any
 // other until the port is opened again); one retry of the same refund follows.
-TEST_F(ExactlyOnceTest, ALostAnswerAtAnyStepThenOneRetryPrintsOneRefund) {
-  struct Step {
-    const char* name;
-    uint8_t cmd;
-    int occurrence;
-  } steps[] = {
+TEST_F(ExactlyOnceTest, AAfterCommandAtAnyStepThenOneRetryPrintsOneRefund) {
+  const AfterCommand steps[] = {
       {"after the open", 0x90, 1},           {"after article 1", 0x31, 1},
       {"after the middle article", 0x31, 2}, {"after the last article", 0x31, 3},
       {"after the first payment", 0x35, 1},  {"after the last payment", 0x35, 2},
@@ -105,7 +118,7 @@ TEST_F(ExactlyOnceTest, ALostAnswerAtAnyStepThenOneRetryPrintsOneRefund) {
   };
   Start();
   int number = 900;
-  for (const Step& step : steps) {
+  for (const AfterCommand& step : steps) {
     SCOPED_TRACE(step.name);
     const std::string n = std::to_string(++number);
     const size_t rollBefore = printer_->PaperRoll().size();
@@ -115,11 +128,7 @@ TEST_F(ExactlyOnceTest, ALostAnswerAtAnyStepThenOneRetryPrintsOneRefund) {
     EXPECT_NE(view_.errors[0].find(msgRefundInDoubt), std::string::npos);
     EXPECT_TRUE(LogHasInOrder({"Do strono failed:"}));
 
-    view_.errors.clear();
-    view_.infos.clear();
-    view_.choiceAnswers = {mrNo};
-    view_.confirmAnswers = {mrYes};
-    form_->OKbtnClick();
+    PressRefundAgain();
     EXPECT_TRUE(view_.errors.empty()) << view_.errors[0];
     ASSERT_FALSE(view_.infos.empty());
     EXPECT_EQ(view_.infos.back().find(msgStornoOk + " No:" + n), 0u);
@@ -131,12 +140,8 @@ TEST_F(ExactlyOnceTest, ALostAnswerAtAnyStepThenOneRetryPrintsOneRefund) {
 // A part chosen in the window: the answer lost after any command, then the refund button pressed
 // again with the choice still held. The interrupted part counts as taken until the recovery on
 // the printer settles it, so the retry prints it at most once.
-TEST_F(ExactlyOnceTest, APartChosenInTheWindowThenALostAnswerAndTheButtonAgainPrintsItOnce) {
-  struct Step {
-    const char* name;
-    uint8_t cmd;
-    int occurrence;
-  } steps[] = {
+TEST_F(ExactlyOnceTest, APartChosenInTheWindowThenAAfterCommandAndTheButtonAgainPrintsItOnce) {
+  const AfterCommand steps[] = {
       // The part's 3.00 is paid back by one payment: the cash of the receipt covers it.
       {"after the open", 0x90, 1},
       {"after the article", 0x31, 1},
@@ -145,24 +150,17 @@ TEST_F(ExactlyOnceTest, APartChosenInTheWindowThenALostAnswerAndTheButtonAgainPr
   };
   Start();
   int number = 900;
-  for (const Step& step : steps) {
+  for (const AfterCommand& step : steps) {
     SCOPED_TRACE(step.name);
     const std::string n = std::to_string(++number);
     const size_t rollBefore = printer_->PaperRoll().size();
     Search(n);
     ASSERT_TRUE(form_->ArticlesChosen({{2, 2000}}));  // all of Beta: 2 x 1.50
     printer_->InjectFaultAt(devsim::PrinterFault::kAnswerLost, step.cmd, step.occurrence);
-    const auto press = [this] {
-      view_.errors.clear();
-      view_.infos.clear();
-      view_.choiceAnswers = {mrNo};
-      view_.confirmAnswers = {mrYes};  // paid back in cash
-      form_->OKbtnClick();
-    };
-    press();
+    PressRefundAgain();
     ASSERT_EQ(view_.errors.size(), 1u);
     EXPECT_NE(view_.errors[0].find(msgRefundInDoubt), std::string::npos);
-    press();
+    PressRefundAgain();
     EXPECT_TRUE(view_.errors.empty()) << view_.errors[0];
     ASSERT_FALSE(view_.infos.empty());
     EXPECT_EQ(view_.infos.back().find(msgStornoOk + " No:" + n), 0u);
@@ -269,16 +267,12 @@ class ProcessTest : public ExactlyOnceTest {
 
 // The process is killed (SIGKILL) right after the printer ran each step; one retry follows.
 TEST_F(ProcessTest, KilledAtAnyStepThenOneRetryPrintsOneRefund) {
-  struct Step {
-    const char* name;
-    uint8_t cmd;
-    int occurrence;
-  } steps[] = {
+  const AfterCommand steps[] = {
       {"the open", 0x90, 1},          {"article 1", 0x31, 1},        {"the last article", 0x31, 3},
       {"the first payment", 0x35, 1}, {"the last payment", 0x35, 2}, {"the close", 0x38, 1},
   };
   int number = 900;
-  for (const Step& step : steps) {
+  for (const AfterCommand& step : steps) {
     SCOPED_TRACE(step.name);
     const std::string n = std::to_string(++number);
     const size_t rollBefore = printer_->PaperRoll().size();

@@ -13,6 +13,7 @@
 #include "app/RefundPlan.h"
 #include "app/RefundPreview.h"
 #include "app/StornoRun.h"
+#include "app/TextUtil.h"
 #include "app/UConstUnit.h"
 #include "base/CustomMessages.h"
 #include "base/StrResUnit.h"
@@ -92,9 +93,7 @@ void TMainForm::ShowChoice() {
                                               : ChooseArticles(left, *FChosenItems).Quantities;
     chosen = PlanRefund(*FReciept, found.Plan->Earlier, quantities);
   }
-  const TRefundPlan* plan = chosen ? &*chosen : found.Plan ? &*found.Plan : nullptr;
-  const TRefundPreview preview = MakeRefundPreview(
-      *FReciept, plan, found.LastClosed ? &*found.LastClosed : nullptr, found.RegisterRead);
+  const TRefundPreview preview = SearchedPreview(*FReciept, found, chosen ? &*chosen : nullptr);
   FRefundAllowed = preview.RefundAllowed;
   FView.SetPreview(preview);
   FView.SetRefundEnabled(FRefundAllowed);

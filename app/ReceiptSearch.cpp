@@ -48,3 +48,10 @@ TSearchedRefunds SearchedRefunds(const TReciept& reciept,
   }
   return found;
 }
+
+TRefundPreview SearchedPreview(const TReciept& reciept, const TSearchedRefunds& found,
+                               const TRefundPlan* chosen) {
+  const TRefundPlan* plan = chosen ? chosen : found.Plan ? &*found.Plan : nullptr;
+  return MakeRefundPreview(reciept, plan, found.LastClosed ? &*found.LastClosed : nullptr,
+                           found.RegisterRead);
+}

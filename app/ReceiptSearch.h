@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/RefundPlan.h"
+#include "app/RefundPreview.h"
 #include "register/RefundAttempt.h"
 
 class TReciept;
@@ -39,3 +40,8 @@ struct TSearchedRefunds {
 
 TSearchedRefunds SearchedRefunds(const TReciept& reciept,
                                  const std::function<refreg::RefundRegister&()>& store);
+
+// The preview of the receipt with what the search found of its refunds: of `chosen`, the plan of
+// a choice of articles, or else of all that is still refundable.
+TRefundPreview SearchedPreview(const TReciept& reciept, const TSearchedRefunds& found,
+                               const TRefundPlan* chosen = nullptr);

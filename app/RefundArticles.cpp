@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "app/RefundPlanMoney.h"
+#include "app/TextUtil.h"
 #include "receipt/RecieptUnit.h"
 
 std::vector<TReceiptArticle> ReceiptArticles(const TReciept& reciept) {
@@ -44,13 +45,6 @@ TArticleQuantities Remaining(const TArticleQuantities& sold, const TEarlierRefun
 
 bool NothingIn(const TArticleQuantities& quantities) {
   return std::all_of(quantities.begin(), quantities.end(), [](int64_t q) { return q <= 0; });
-}
-
-std::string MilliText(int64_t milli) {
-  const uint64_t magnitude = milli < 0 ? 0 - static_cast<uint64_t>(milli) : milli;
-  std::string fraction = std::to_string(magnitude % 1000);
-  fraction.insert(0, 3 - fraction.size(), '0');
-  return (milli < 0 ? "-" : "") + std::to_string(magnitude / 1000) + "." + fraction;
 }
 
 std::string ArticlesText(const TArticleQuantities& quantities) {

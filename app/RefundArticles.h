@@ -52,9 +52,6 @@ std::string ArticlesText(const TArticleQuantities& quantities);
 // not of that form or names an article beyond `count`.
 std::optional<TArticleQuantities> ParseArticlesText(std::string_view text, std::size_t count);
 
-// A quantity in thousandths as "2.000".
-std::string MilliText(int64_t milli);
-
 // What a request for items comes to against what is left.
 struct TArticleChoice {
   enum class Verdict {

@@ -1,6 +1,7 @@
 #include "app/RefundPlanText.h"
 
 #include "app/RefundPlanMoney.h"
+#include "app/TextUtil.h"
 #include "platform/DecimalText.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "app/ReceiptRefunds.h"
 #include "app/RefundLedger.h"
 #include "app/StornoRun.h"
+#include "app/TextUtil.h"
 #include "base/CustomMessages.h"
 #include "base/StrResUnit.h"
 #include "receipt/RecieptUnit.h"

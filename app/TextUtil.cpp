@@ -34,3 +34,10 @@ std::optional<int64_t> ParseWhole64(const std::string& text) {
 std::string IntToStr(int64_t value) {
   return std::to_string(value);
 }
+
+std::string MilliText(int64_t milli) {
+  const uint64_t magnitude = milli < 0 ? 0 - static_cast<uint64_t>(milli) : milli;
+  std::string fraction = std::to_string(magnitude % 1000);
+  fraction.insert(0, 3 - fraction.size(), '0');
+  return (milli < 0 ? "-" : "") + std::to_string(magnitude / 1000) + "." + fraction;
+}

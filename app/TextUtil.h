@@ -17,3 +17,6 @@ std::optional<int64_t> ParseWhole64(const std::string& text);
 
 // A 64-bit integer in decimal.
 std::string IntToStr(int64_t value);
+
+// A quantity in thousandths as "2.000", "0.250", "-1.500".
+std::string MilliText(int64_t milli);

@@ -202,9 +202,9 @@ class PgRegister final : public RefundRegister {
     });
   }
 
-  // Who holds the receipt's unfinished attempt, for the refusal of a second one: the other desk
-  // read from the winning row. Empty when it cannot be read (or has ended meanwhile).
-  // The unfinished attempt that holds the receipt, for the log; `desk` gets its host and user.
+  // Who holds the receipt's unfinished attempt, for the refusal of a second one: the text for the
+  // log, and in `desk` the other desk's host and user, read from the winning row (left empty when
+  // the row cannot be read or has ended meanwhile).
   std::string HolderOf(const RefundAttempt& a, std::string& desk) {
     try {
       const PgResult r = conn_->Exec("holder", ReceiptParams(a.ReceiptFmin, a.ReceiptNo),

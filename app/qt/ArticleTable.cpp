@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include "app/TextUtil.h"
 #include "app/qt/QtText.h"
 #include "app/qt/QuantityText.h"
 
@@ -42,7 +43,7 @@ class TQuantityDelegate : public QStyledItemDelegate {
       QApplication::beep();
       return;
     }
-    model->setData(index, QString::fromStdString(QuantityText(*quantity)), Qt::EditRole);
+    model->setData(index, QString::fromStdString(MilliText(*quantity)), Qt::EditRole);
   }
 };
 
@@ -111,11 +112,11 @@ void TArticleTable::Fill(int row, const TPreviewArticle& a) {
   setItem(row, colNumber, number);
   const std::pair<int, QString> texts[] = {
       {colName, FromCp(a.Text)},
-      {colSold, QString::fromStdString(QuantityText(a.SoldMilli))},
-      {colLeft, QString::fromStdString(QuantityText(a.LeftMilli))},
+      {colSold, QString::fromStdString(MilliText(a.SoldMilli))},
+      {colLeft, QString::fromStdString(MilliText(a.LeftMilli))},
       // Unticked, the quantity is what ticking it would take: all that is left.
       {colChosen,
-       QString::fromStdString(QuantityText(a.ChosenMilli > 0 ? a.ChosenMilli : a.LeftMilli))}};
+       QString::fromStdString(MilliText(a.ChosenMilli > 0 ? a.ChosenMilli : a.LeftMilli))}};
   for (const auto& [column, text] : texts) {
     auto* cell = Cell(text, column != colName);
     cell->setFlags(column == colChosen && open ? shown | Qt::ItemIsEditable : shown);

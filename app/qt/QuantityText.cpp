@@ -14,13 +14,6 @@ std::string_view Trimmed(std::string_view text) {
 
 }  // namespace
 
-std::string QuantityText(int64_t milli) {
-  if (milli < 0) return "-" + QuantityText(-milli);
-  std::string fraction = std::to_string(milli % 1000);
-  fraction.insert(0, 3 - fraction.size(), '0');
-  return std::to_string(milli / 1000) + "." + fraction;
-}
-
 std::optional<int64_t> ParseQuantity(std::string_view text) {
   text = Trimmed(text);
   const std::size_t separator = text.find_first_of(".,");

@@ -24,6 +24,12 @@ double Quantity(int64_t milli) {
   return static_cast<double>(milli) / 1000.0;
 }
 
+// The answer's body: compact, and a byte that is no UTF-8 (a device's text gone wrong) becomes
+// U+FFFD instead of failing the answer.
+std::string Body(const Json& out) {
+  return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 Json OrNull(const std::string& text) {
   return text.empty() ? Json(nullptr) : Json(U(text));
 }
@@ -116,7 +122,7 @@ std::string ErrorJson(const TServiceError& error) {
   out["detail"] = error.Detail;
   if (!error.Field.empty()) out["field"] = error.Field;
   if (!error.Recovery.empty()) out["recovery"] = error.Recovery;
-  return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return Body(out);
 }
 
 std::string ReceiptJson(int32_t recieptNo, const TReceiptLookup& found) {
@@ -139,7 +145,7 @@ std::string ReceiptJson(int32_t recieptNo, const TReceiptLookup& found) {
                 {"register", AttemptRow(*found.Refunds.LastClosed)}};
   out["refunded"] = refunded;
   out["registerRead"] = found.Refunds.RegisterRead;
-  return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return Body(out);
 }
 
 std::string RefundJson(const refreg::RefundAttempt& attempt,
@@ -154,7 +160,7 @@ std::string RefundJson(const refreg::RefundAttempt& attempt,
   Json said = Json::array();
   for (const std::string& notice : notices) said.push_back(U(notice));
   out["notices"] = said;
-  return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return Body(out);
 }
 
 std::string HistoryJson(std::optional<int32_t> recieptNo,
@@ -165,7 +171,7 @@ std::string HistoryJson(std::optional<int32_t> recieptNo,
   for (const auto& a : attempts) rows.push_back(AttemptRow(a));
   out["refunds"] = rows;
   out["text"] = U(FormatRefundHistory(attempts));
-  return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return Body(out);
 }
 
 std::string HealthJson(const std::string& version, const std::string& port,
@@ -180,5 +186,5 @@ std::string HealthJson(const std::string& version, const std::string& port,
                            : Json(nullptr);
   out["printerState"] = printerState;
   out["register"] = U(store);
-  return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return Body(out);
 }

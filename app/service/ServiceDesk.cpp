@@ -35,6 +35,17 @@ TServiceError StoppedError(const TServiceView& view) {
                       view.DeclinedField());
 }
 
+// A receipt that could not be read, as the window's search reports it: the operator's text of the
+// failure (the journal, the line, the data the parser refused); any other fault as bad data.
+TServiceError SearchFailure(const std::exception& e) {
+  if (const auto* user = dynamic_cast<const EUserMsgError*>(&e)) {
+    LogError("Search reciept failed: " + user->Message());
+    return CoreFailure(user->UserMsg(), user->Message());
+  }
+  LogError("Search reciept failed: " + std::string(e.what()));
+  return CoreFailure(msgRecieptDataError, e.what());
+}
+
 }  // namespace
 
 TServiceDesk::TServiceDesk(refreg::RefundRegister& store)
@@ -57,10 +68,7 @@ TReceiptLookup TServiceDesk::Search(int32_t recieptNo) {
 void TServiceDesk::AddPlan(TReceiptLookup& found) {
   const TReciept& reciept = *found.Reciept;
   found.Refunds = SearchedRefunds(reciept, [this]() -> refreg::RefundRegister& { return store_; });
-  const TSearchedRefunds& refunds = found.Refunds;
-  found.Preview =
-      MakeRefundPreview(reciept, refunds.Plan ? &*refunds.Plan : nullptr,
-                        refunds.LastClosed ? &*refunds.LastClosed : nullptr, refunds.RegisterRead);
+  found.Preview = SearchedPreview(reciept, found.Refunds);
 }
 
 std::variant<TReceiptLookup, TServiceError> TServiceDesk::Lookup(int32_t recieptNo) {
@@ -68,12 +76,8 @@ std::variant<TReceiptLookup, TServiceError> TServiceDesk::Lookup(int32_t reciept
     TReceiptLookup found = Search(recieptNo);
     AddPlan(found);
     return found;
-  } catch (const EUserMsgError& e) {
-    LogError("Search reciept failed: " + e.Message());
-    return CoreFailure(e.UserMsg(), e.Message());
   } catch (const std::exception& e) {
-    LogError("Search reciept failed: " + std::string(e.what()));
-    return CoreFailure(msgRecieptDataError, e.what());
+    return SearchFailure(e);
   }
 }
 
@@ -92,8 +96,7 @@ TRefundOutcome TServiceDesk::Refund(const TRefundRequestBody& request) {
   try {
     found = Search(request.Receipt);
   } catch (const EUserMsgError& e) {
-    LogError("Search reciept failed: " + e.Message());
-    outcome.Error = CoreFailure(e.UserMsg(), e.Message());
+    outcome.Error = SearchFailure(e);
     return outcome;
   }
   TServiceView view(AnswersOf(request));

@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 
+#include "app/TextUtil.h"
 #include "app/qt/DialogButtonLayout.h"
 #include "app/qt/QuantityText.h"
 #include "app/qt/WaitBar.h"
@@ -240,9 +241,9 @@ TEST(QuantityText, WhatTheOperatorTypesIsReadToTheThousandthOrNotAtAll) {
       {"abc", std::nullopt},
   };
   for (const auto& [text, milli] : cases) EXPECT_EQ(ParseQuantity(text), milli) << text;
-  EXPECT_EQ(QuantityText(2000), "2.000");
-  EXPECT_EQ(QuantityText(250), "0.250");
-  EXPECT_EQ(QuantityText(1), "0.001");
+  EXPECT_EQ(MilliText(2000), "2.000");
+  EXPECT_EQ(MilliText(250), "0.250");
+  EXPECT_EQ(MilliText(1), "0.001");
 }
 
 }  // namespace

@@ -9,7 +9,10 @@ namespace refreg {
 
 namespace {
 
-constexpr std::string_view kTag = "A1";
+// "A2" lines carry the desk after the printer's serial; "A1" lines, kept by the program before
+// desks had an identity, are still read (with no desk) so that no kept update is lost.
+constexpr std::string_view kTag = "A2";
+constexpr std::string_view kTagBeforeDesks = "A1";
 constexpr std::string_view kSumMark = " #";
 
 uint32_t CheckSum(std::string_view text) {
@@ -63,7 +66,7 @@ class LineReader {
       start = space + 1;
     }
   }
-  bool Tagged() { return Next() == kTag; }
+  std::string_view Tag() { return Next(); }
   std::string Bytes() {
     const std::string_view field = Next();
     std::string out;
@@ -115,6 +118,7 @@ std::string AttemptLine(const RefundAttempt& a) {
   w.Bytes(a.EndedAt);
   w.Bytes(a.PrinterFmin);
   w.Bytes(a.PrinterSerial);
+  w.Bytes(a.DeskId);
   w.Bytes(a.ReceiptFmin);
   w.Int(a.ReceiptNo);
   w.Bytes(a.UniqueSaleNo);
@@ -146,13 +150,15 @@ std::optional<RefundAttempt> ParseAttemptLine(std::string_view line) {
   const std::string_view body = line.substr(0, mark);
   if (line.substr(mark + kSumMark.size()) != Hex32(CheckSum(body))) return std::nullopt;
   LineReader r(body);
-  if (!r.Tagged()) return std::nullopt;
+  const std::string_view tag = r.Tag();
+  if (tag != kTag && tag != kTagBeforeDesks) return std::nullopt;
   RefundAttempt a;
   a.Id = r.Int<int64_t>();
   a.StartedAt = r.Bytes();
   a.EndedAt = r.Bytes();
   a.PrinterFmin = r.Bytes();
   a.PrinterSerial = r.Bytes();
+  if (tag == kTag) a.DeskId = r.Bytes();
   a.ReceiptFmin = r.Bytes();
   a.ReceiptNo = r.Int<int32_t>();
   a.UniqueSaleNo = r.Bytes();

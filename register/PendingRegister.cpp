@@ -166,6 +166,11 @@ int PendingRegister::ReleaseRunningRequests(const std::string& host) {
   return store_->ReleaseRunningRequests(host);
 }
 
+std::string PendingRegister::RegisterId() {
+  // Read once by the store at its open: no call to the server.
+  return store_->RegisterId();
+}
+
 std::string PendingRegister::Describe() const {
   return store_->Describe();
 }

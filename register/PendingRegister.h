@@ -41,6 +41,7 @@ class PendingRegister final : public RefundRegister {
                      const std::string& response, int64_t attemptId) override;
   std::optional<RefundRequest> FindRequest(const std::string& requestId) override;
   int ReleaseRunningRequests(const std::string& host) override;
+  std::string RegisterId() override;
   std::string Describe() const override;
 
   // Some updates wait in the file for the store.

@@ -8,6 +8,7 @@ PgParams CallerParams(const RefundAttempt& a) {
   PgParams p;
   p.Bytes(a.PrinterFmin);
   p.Bytes(a.PrinterSerial);
+  p.Bytes(a.DeskId);
   p.Bytes(a.ReceiptFmin);
   p.Int4(a.ReceiptNo);
   p.Bytes(a.UniqueSaleNo);
@@ -40,6 +41,7 @@ RefundAttempt ReadPgAttempt(const PgResult& r, int row) {
   a.EndedAt = r.Bytes(row, c++);
   a.PrinterFmin = r.Bytes(row, c++);
   a.PrinterSerial = r.Bytes(row, c++);
+  a.DeskId = r.Bytes(row, c++);
   a.ReceiptFmin = r.Bytes(row, c++);
   a.ReceiptNo = r.Int4(row, c++);
   a.UniqueSaleNo = r.Bytes(row, c++);

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 
+#include "register/HeldReceipt.h"
 #include "register/LocalTimeText.h"
 #include "register/PgAttemptRow.h"
 #include "register/PgRequests.h"
@@ -61,6 +62,13 @@ class PgRegister final : public RefundRegister {
       : conn_(std::make_unique<PgConnection>(uri, options)) {
     MigratePgRegister(*conn_, migrations);
     Prepare();
+    // The id never changes (the schema's trigger keeps it), so it is read once.
+    const PgResult id = conn_->Query("SELECT register_id FROM register_identity", PgParams(),
+                                     Kind::Open, "read the register's id");
+    if (id.Rows() != 1) {
+      throw RegisterError(Kind::Open, "Cannot open " + conn_->Name() + ": it has no register id");
+    }
+    registerId_ = id.Bytes(0, 0);
   }
 
   int64_t Begin(RefundAttempt& a) override {
@@ -76,9 +84,7 @@ class PgRegister final : public RefundRegister {
       transaction->Commit();
     } catch (const RegisterError& e) {
       if (e.kind() != Kind::ActiveAttempt) throw;
-      std::string desk;
-      const std::string holder = HolderOf(a, desk);
-      throw RegisterError(Kind::ActiveAttempt, e.what() + holder, false, desk);
+      throw HeldReceiptError(e, HolderOf(a));
     }
     a.Id = id;
     a.StartedAt = startedAt;
@@ -146,6 +152,8 @@ class PgRegister final : public RefundRegister {
     return OnLiveConnection([&] { return PgReleaseRunningRequests(*conn_, host); });
   }
 
+  std::string RegisterId() override { return registerId_; }
+
   std::string Describe() const override { return "PostgreSQL " + conn_->Server(); }
 
  private:
@@ -162,9 +170,8 @@ class PgRegister final : public RefundRegister {
                              " ORDER BY id DESC LIMIT 1"),
                    receipt);
     conn_->Prepare("holder",
-                   "SELECT id, started_at, host, os_user FROM refund_attempt WHERE receipt_no = $2"
-                   " AND receipt_fmin = $1 AND " +
-                       unfinished + " ORDER BY id DESC LIMIT 1",
+                   SelectSql("WHERE receipt_no = $2 AND receipt_fmin = $1 AND " + unfinished +
+                             " ORDER BY id DESC LIMIT 1"),
                    receipt);
     PgParams bytes;
     bytes.Bytes("");
@@ -202,25 +209,23 @@ class PgRegister final : public RefundRegister {
     });
   }
 
-  // Who holds the receipt's unfinished attempt, for the refusal of a second one: the text for the
-  // log, and in `desk` the other desk's host and user, read from the winning row (left empty when
-  // the row cannot be read or has ended meanwhile).
-  std::string HolderOf(const RefundAttempt& a, std::string& desk) {
+  // The attempt that holds the receipt of `a`, read from the winning row after the refusal of a
+  // second one; none when it cannot be read or has ended meanwhile (the refusal stands either
+  // way).
+  std::optional<RefundAttempt> HolderOf(const RefundAttempt& a) {
     try {
       const PgResult r = conn_->Exec("holder", ReceiptParams(a.ReceiptFmin, a.ReceiptNo),
                                      Kind::Read, "read the unfinished attempt of a receipt");
-      if (r.Rows() == 0) return " (the receipt has an unfinished refund attempt)";
-      desk = r.Bytes(0, 2) + ", " + r.Bytes(0, 3);
-      return " (the receipt has an unfinished refund attempt " + std::to_string(r.Int8(0, 0)) +
-             ", started " + r.Bytes(0, 1) + " at host " + r.Bytes(0, 2) + " by user " +
-             r.Bytes(0, 3) + ")";
+      if (r.Rows() == 0) return std::nullopt;
+      return ReadPgAttempt(r, 0);
     } catch (const RegisterError&) {
-      return " (the receipt has an unfinished refund attempt)";
+      return std::nullopt;
     }
   }
 
   std::mutex mutex_;
   std::unique_ptr<PgConnection> conn_;
+  std::string registerId_;
 };
 
 }  // namespace

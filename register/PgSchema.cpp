@@ -104,9 +104,36 @@ CREATE TABLE refund_request (
 );
 )sql";
 
+// Version 3: the register's own id and the desk of each attempt. The id is made here, once, for
+// a new register and for one made by an earlier program alike (128 bits drawn from two random
+// UUIDs' 244); the one-row table and its trigger keep it from ever changing, so that a desk can
+// tell its own register from a new one or another. Attempts recorded before desks had an
+// identity keep an empty desk.
+constexpr const char* kVersion3 = R"sql(
+CREATE TABLE register_identity (
+  only_row    integer PRIMARY KEY CHECK (only_row = 1),
+  register_id text NOT NULL CHECK (register_id ~ '^[0-9a-f]{32}$')
+);
+INSERT INTO register_identity (only_row, register_id)
+  VALUES (1, substr(encode(sha256(convert_to(gen_random_uuid()::text || gen_random_uuid()::text,
+                                              'UTF8')), 'hex'), 1, 32));
+
+CREATE FUNCTION register_identity_keep() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  RAISE EXCEPTION 'the register keeps its id';
+END
+$$;
+
+CREATE TRIGGER register_identity_is_kept BEFORE UPDATE OR DELETE OR TRUNCATE
+  ON register_identity FOR EACH STATEMENT EXECUTE FUNCTION register_identity_keep();
+
+ALTER TABLE refund_attempt ADD COLUMN desk_id bytea NOT NULL DEFAULT ''::bytea;
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, kVersion1},
     {2, kVersion2},
+    {3, kVersion3},
 };
 
 // Any number, the same in every program that migrates the register.

@@ -26,6 +26,7 @@ struct RefundAttempt {
   int64_t Id = 0;                  // assigned by Begin
   std::string StartedAt, EndedAt;  // local "YYYY-MM-DD HH:MM:SS", set by the store; "" until ended
   std::string PrinterFmin, PrinterSerial;  // the printer that prints the refund
+  std::string DeskId;  // the desk that made the attempt (its identity, kept beside its register)
   // The refunded receipt.
   std::string ReceiptFmin;
   int32_t ReceiptNo = 0;

@@ -22,14 +22,20 @@ class RegisterError : public std::runtime_error {
     ActiveAttempt,  // the receipt already has an unfinished attempt
   };
   RegisterError(Kind kind, const std::string& message, bool connectionLost = false,
-                std::string holder = "")
+                std::string holder = "", std::optional<RefundAttempt> heldBy = std::nullopt)
       : std::runtime_error(message),
         kind_(kind),
         connectionLost_(connectionLost),
-        holder_(std::move(holder)) {}
+        holder_(std::move(holder)),
+        heldBy_(std::move(heldBy)) {}
   Kind kind() const { return kind_; }
   // With ActiveAttempt: the desk whose attempt holds the receipt ("host, user"), when known.
   const std::string& Holder() const { return holder_; }
+  // With ActiveAttempt: the unfinished attempt that holds the receipt, as the store read it just
+  // after the refusal (its Id, StartedAt, DeskId, PrinterFmin, State...), so that the caller can
+  // tell its own desk's attempt from another's and how long it has been waiting. Empty when it
+  // could not be read or ended meanwhile.
+  std::optional<RefundAttempt> HeldBy() const { return heldBy_; }
   // The server could not be reached, the connection broke or the server did not answer in time:
   // the same call may succeed later. Whether a write that failed so was recorded is unknown.
   // Never set by the SQLite store.
@@ -39,6 +45,7 @@ class RegisterError : public std::runtime_error {
   Kind kind_;
   bool connectionLost_;
   std::string holder_;
+  std::optional<RefundAttempt> heldBy_;
 };
 
 // The record of every refund attempt, so that a refund is printed exactly once and an
@@ -82,6 +89,10 @@ class RefundRegister {
   // Requests left running by an earlier service of this host (it ended without answering) wait
   // for a retry; returns how many.
   virtual int ReleaseRunningRequests(const std::string& host) = 0;
+
+  // The register's own id: 32 lower-case hex digits (128 random bits), made once with the
+  // register and never changed, so that a desk can tell its register from a new or another one.
+  virtual std::string RegisterId() = 0;
 
   // The store, for the log and --version: "SQLite /path/storno-refunds.db",
   // "PostgreSQL postgresql://user@host:5432/db" (never a password).

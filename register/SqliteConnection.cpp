@@ -28,8 +28,10 @@ SqliteConnection::SqliteConnection(const std::string& path, int busyTimeoutMs) :
     throw RegisterError(RegisterError::Kind::Open,
                         "Cannot open the refund register: no file named");
   }
-  const int flags =
-      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+  // A file is never created here: a new register is made complete under another name and then
+  // renamed into place (SqliteFile), so that a file missing now is refused, not made empty.
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE |
+                    (InMemory() ? SQLITE_OPEN_CREATE : 0);
   const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -40,6 +42,16 @@ SqliteConnection::SqliteConnection(const std::string& path, int busyTimeoutMs) :
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, busyTimeoutMs);
+  if (!InMemory()) {
+    const std::optional<FileFacts> facts = LookAt(path);
+    if (!facts) {
+      sqlite3_close_v2(db_);
+      db_ = nullptr;
+      throw RegisterError(RegisterError::Kind::Open, "Cannot open the refund register " + path +
+                                                         ": the file vanished as it was opened");
+    }
+    file_ = facts->Identity;
+  }
 }
 
 SqliteConnection::~SqliteConnection() {
@@ -54,6 +66,16 @@ std::string SqliteConnection::Name() const {
   return InMemory() ? "the refund register in memory" : "the refund register " + path_;
 }
 
+void SqliteConnection::RefuseIfNotBound(const std::string& action) const {
+  if (!file_) return;
+  const std::optional<FileFacts> now = LookAt(path_);
+  if (now && now->Identity == *file_) return;
+  throw RegisterError(RegisterError::Kind::Open,
+                      "Cannot " + action + " in " + Name() +
+                          ": the register file was deleted, moved or replaced while open; "
+                          "nothing was recorded");
+}
+
 void SqliteConnection::Exec(const char* sql, RegisterError::Kind kind, const std::string& action) {
   char* error = nullptr;
   const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error);
@@ -66,10 +88,9 @@ void SqliteConnection::Fail(int rc, RegisterError::Kind kind, const std::string&
   std::string text = kind == RegisterError::Kind::Open
                          ? "Cannot open " + Name() + " (" + action + "): "
                          : "Cannot " + action + " in " + Name() + ": ";
+  // An ActiveAttempt refusal is completed by the register with the attempt that holds the
+  // receipt (HeldReceiptError).
   text += sqlite3_errcode(db_) == rc ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-  if (actual == RegisterError::Kind::ActiveAttempt) {
-    text += " (the receipt has an unfinished refund attempt)";
-  }
   throw RegisterError(actual, text);
 }
 

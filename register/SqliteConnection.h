@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "register/RefundRegister.h"
+#include "register/RegisterFileSystem.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -15,8 +17,9 @@ namespace refreg {
 // file and carries SQLite's own message.
 class SqliteConnection {
  public:
-  // Opens read-write, creating the file when it is missing; nothing is written yet. A lock held
-  // by another connection is waited for up to busyTimeoutMs.
+  // Opens an existing file read-write (":memory:" a new database in memory); nothing is written
+  // yet. A lock held by another connection is waited for up to busyTimeoutMs. Remembers which
+  // file the path named at the open (BoundFile).
   SqliteConnection(const std::string& path, int busyTimeoutMs);
   ~SqliteConnection();
   SqliteConnection(const SqliteConnection&) = delete;
@@ -28,6 +31,12 @@ class SqliteConnection {
   std::string Name() const;
   const std::string& Path() const { return path_; }
 
+  // Throws RegisterError(Open) when the path no longer names the file opened: it was deleted,
+  // moved or replaced meanwhile, and whatever is written now would go to a file that the next
+  // start never sees (and that start would make a new, empty register: a refund printed twice).
+  // Called before every write and again just before its commit.
+  void RefuseIfNotBound(const std::string& action) const;
+
   // Runs SQL that returns no rows (one or more statements).
   void Exec(const char* sql, RegisterError::Kind kind, const std::string& action);
 
@@ -37,6 +46,7 @@ class SqliteConnection {
  private:
   std::string path_;
   sqlite3* db_ = nullptr;
+  std::optional<FileIdentity> file_;  // none in memory
 };
 
 // A statement prepared once and reset after every use. `action` says what it does, for the

@@ -5,8 +5,10 @@
 #include <mutex>
 
 #include "register/AttemptRow.h"
+#include "register/HeldReceipt.h"
 #include "register/LocalTimeText.h"
 #include "register/SqliteConnection.h"
+#include "register/SqliteFile.h"
 #include "register/SqliteRequests.h"
 
 namespace refreg {
@@ -15,7 +17,9 @@ namespace {
 
 using Kind = RegisterError::Kind;
 
-const std::string kUnfinishedStates = "('started', 'opened', 'paid', 'in doubt')";
+const char* const kBeginAction = "record the start of a refund attempt";
+const char* const kUpdateAction = "record a refund attempt's progress";
+const char* const kRequestAction = "record a refund request";
 
 std::string InsertSql() {
   const std::string n = std::to_string(CallerColumnCount() + 1);
@@ -39,6 +43,17 @@ std::string SelectSql(const std::string& rest) {
   return "SELECT " + AttemptSelectList() + " FROM refund_attempt " + rest;
 }
 
+// The id never changes (the schema's triggers keep it), so it is read once.
+std::string ReadRegisterId(SqliteConnection& conn) {
+  Statement read(conn, "SELECT register_id FROM register_identity", Kind::Open,
+                 "read the register's id");
+  StatementUse use(read);
+  if (!use->Step()) {
+    throw RegisterError(Kind::Open, "Cannot open " + conn.Name() + ": it has no register id");
+  }
+  return use->Bytes(0);
+}
+
 std::vector<RefundAttempt> ReadAll(Statement& statement) {
   std::vector<RefundAttempt> attempts;
   while (statement.Step()) attempts.push_back(ReadAttempt(statement));
@@ -50,32 +65,45 @@ class SqliteRegister final : public RefundRegister {
   SqliteRegister(const std::string& path, std::span<const Migration> migrations, int busyTimeoutMs)
       : conn_(OpenRegisterDatabase(path, migrations, busyTimeoutMs)),
         transactions_(*conn_, Kind::Write),
-        insert_(*conn_, InsertSql(), Kind::Write, "record the start of a refund attempt"),
-        update_(*conn_, UpdateSql(), Kind::Write, "record a refund attempt's progress"),
+        insert_(*conn_, InsertSql(), Kind::Write, kBeginAction),
+        update_(*conn_, UpdateSql(), Kind::Write, kUpdateAction),
         lastClosed_(*conn_,
                     SelectSql("WHERE receipt_no = ?2 AND receipt_fmin = ?1 AND state = 'closed'"
                               " ORDER BY id DESC LIMIT 1"),
                     Kind::Read, "read the last closed refund of a receipt"),
-        unfinished_(
-            *conn_,
-            SelectSql("WHERE printer_fmin = ?1 AND state IN " + kUnfinishedStates + " ORDER BY id"),
-            Kind::Read, "read the unfinished refund attempts"),
+        unfinished_(*conn_,
+                    SelectSql("WHERE printer_fmin = ?1 AND state IN " + UnfinishedStatesSql() +
+                              " ORDER BY id"),
+                    Kind::Read, "read the unfinished refund attempts"),
+        holder_(*conn_,
+                SelectSql("WHERE receipt_no = ?2 AND receipt_fmin = ?1 AND state IN " +
+                          UnfinishedStatesSql() + " ORDER BY id DESC LIMIT 1"),
+                Kind::Read, "read the unfinished attempt of a receipt"),
         history_(*conn_, SelectSql("ORDER BY id DESC"), Kind::Read, "read the refund history"),
         receiptHistory_(*conn_, SelectSql("WHERE receipt_no = ?1 ORDER BY id DESC"), Kind::Read,
-                        "read the refund history of a receipt") {}
+                        "read the refund history of a receipt"),
+        registerId_(ReadRegisterId(*conn_)) {}
 
   int64_t Begin(RefundAttempt& a) override {
     std::lock_guard lock(mutex_);
+    conn_->RefuseIfNotBound(kBeginAction);
     const std::string startedAt = NowLocalTimeText();
-    WriteTransaction transaction(transactions_);
-    {
-      StatementUse use(insert_);
-      BindCallerFields(*use, a);
-      use->BindText(CallerColumnCount() + 1, startedAt);
-      use->Step();
+    int64_t id = 0;
+    try {
+      WriteTransaction transaction(transactions_);
+      {
+        StatementUse use(insert_);
+        BindCallerFields(*use, a);
+        use->BindText(CallerColumnCount() + 1, startedAt);
+        use->Step();
+      }
+      id = sqlite3_last_insert_rowid(conn_->Handle());
+      conn_->RefuseIfNotBound(kBeginAction);
+      transaction.Commit();
+    } catch (const RegisterError& e) {
+      if (e.kind() != Kind::ActiveAttempt) throw;
+      throw HeldReceiptError(e, HolderOf(a));
     }
-    const int64_t id = sqlite3_last_insert_rowid(conn_->Handle());
-    transaction.Commit();
     a.Id = id;
     a.StartedAt = startedAt;
     a.EndedAt.clear();
@@ -85,6 +113,7 @@ class SqliteRegister final : public RefundRegister {
 
   void Update(const RefundAttempt& a) override {
     std::lock_guard lock(mutex_);
+    conn_->RefuseIfNotBound(kUpdateAction);
     WriteTransaction transaction(transactions_);
     {
       const int n = CallerColumnCount();
@@ -96,10 +125,11 @@ class SqliteRegister final : public RefundRegister {
       use->Step();
     }
     if (sqlite3_changes(conn_->Handle()) != 1) {
-      throw RegisterError(Kind::Write, "Cannot record a refund attempt's progress in " +
+      throw RegisterError(Kind::Write, std::string("Cannot ") + kUpdateAction + " in " +
                                            conn_->Name() + ": there is no attempt " +
                                            std::to_string(a.Id));
     }
+    conn_->RefuseIfNotBound(kUpdateAction);
     transaction.Commit();
   }
 
@@ -133,12 +163,14 @@ class SqliteRegister final : public RefundRegister {
 
   RequestClaim ClaimRequest(const RefundRequest& request) override {
     std::lock_guard lock(mutex_);
+    conn_->RefuseIfNotBound(kRequestAction);
     return Requests().Claim(request);
   }
 
   void FinishRequest(const std::string& requestId, RequestState state, int32_t status,
                      const std::string& response, int64_t attemptId) override {
     std::lock_guard lock(mutex_);
+    conn_->RefuseIfNotBound("record the answer of a refund request");
     Requests().Finish(requestId, state, status, response, attemptId);
   }
 
@@ -149,8 +181,11 @@ class SqliteRegister final : public RefundRegister {
 
   int ReleaseRunningRequests(const std::string& host) override {
     std::lock_guard lock(mutex_);
+    conn_->RefuseIfNotBound("release the refund requests left running");
     return Requests().ReleaseRunning(host);
   }
+
+  std::string RegisterId() override { return registerId_; }
 
   std::string Describe() const override {
     return conn_->InMemory() ? "SQLite (in memory)" : "SQLite " + conn_->Path();
@@ -167,8 +202,23 @@ class SqliteRegister final : public RefundRegister {
     return *requests_;
   }
 
-  Statement insert_, update_, lastClosed_, unfinished_, history_, receiptHistory_;
+  // The attempt that holds the receipt of `a`, read after the refusal of a second one; none
+  // when it cannot be read or has ended meanwhile (the refusal stands either way).
+  std::optional<RefundAttempt> HolderOf(const RefundAttempt& a) {
+    try {
+      StatementUse use(holder_);
+      use->BindBytes(1, a.ReceiptFmin);
+      use->BindInt(2, a.ReceiptNo);
+      if (!use->Step()) return std::nullopt;
+      return ReadAttempt(*use);
+    } catch (const RegisterError&) {
+      return std::nullopt;
+    }
+  }
+
+  Statement insert_, update_, lastClosed_, unfinished_, holder_, history_, receiptHistory_;
   std::unique_ptr<SqliteRequests> requests_;
+  const std::string registerId_;
 };
 
 }  // namespace

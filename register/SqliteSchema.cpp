@@ -85,9 +85,35 @@ CREATE TABLE refund_request (
 ) STRICT;
 )sql";
 
+// Version 3: the register's own id and the desk of each attempt. The id is made here, once, for
+// a new register and for one made by an earlier program alike; the one-row table and its
+// triggers keep it from ever changing, so that a desk can tell its own register from a new one
+// (a lost or replaced file) or another desk's. Attempts recorded before desks had an identity
+// keep an empty desk.
+constexpr const char* kVersion3 = R"sql(
+CREATE TABLE register_identity (
+  only_row    INTEGER PRIMARY KEY CHECK (only_row = 1),
+  register_id TEXT NOT NULL CHECK (length(register_id) = 32
+                                   AND register_id NOT GLOB '*[^0-9a-f]*')
+) STRICT;
+INSERT INTO register_identity (only_row, register_id) VALUES (1, lower(hex(randomblob(16))));
+
+CREATE TRIGGER register_identity_is_kept_on_update BEFORE UPDATE ON register_identity
+BEGIN
+  SELECT RAISE(ABORT, 'the register keeps its id');
+END;
+CREATE TRIGGER register_identity_is_kept_on_delete BEFORE DELETE ON register_identity
+BEGIN
+  SELECT RAISE(ABORT, 'the register keeps its id');
+END;
+
+ALTER TABLE refund_attempt ADD COLUMN desk_id BLOB NOT NULL DEFAULT x'';
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, kVersion1},
     {2, kVersion2},
+    {3, kVersion3},
 };
 
 constexpr int64_t kForeign = -1;
@@ -183,15 +209,24 @@ std::span<const Migration> RegisterMigrations() {
   return kMigrations;
 }
 
-std::unique_ptr<SqliteConnection> OpenRegisterDatabase(const std::string& path,
-                                                       std::span<const Migration> migrations,
-                                                       int busyTimeoutMs) {
-  auto conn = std::make_unique<SqliteConnection>(path, busyTimeoutMs);
-  RefuseUnknown(*conn, StoredVersion(*conn), static_cast<int64_t>(migrations.size()));
-  RefuseReadOnly(*conn);
-  SetDurability(*conn);
-  Migrate(*conn, migrations);
-  return conn;
+void RefuseDamaged(const std::string& path, const std::string& what) {
+  throw RegisterError(Kind::Open, "Cannot open the refund register " + path + ": " + what +
+                                      ". A register is made complete before it takes its name, "
+                                      "so this file is damaged; it was left as it is. To start a "
+                                      "new register deliberately, move the file aside; the "
+                                      "program then starts a new register");
+}
+
+void BringUpToDate(SqliteConnection& conn, std::span<const Migration> migrations,
+                   bool newRegister) {
+  const int64_t version = StoredVersion(conn);
+  if (version == 0 && !newRegister) {
+    RefuseDamaged(conn.Path(), "the file is a database without any table");
+  }
+  RefuseUnknown(conn, version, static_cast<int64_t>(migrations.size()));
+  RefuseReadOnly(conn);
+  SetDurability(conn);
+  Migrate(conn, migrations);
 }
 
 }  // namespace refreg

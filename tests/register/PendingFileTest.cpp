@@ -19,6 +19,7 @@ RefundAttempt EveryByte() {
   a.StartedAt = "2026-01-15 10:20:30";
   a.EndedAt = "2026-01-15 10:21:00";
   a.PrinterSerial = every;
+  a.DeskId = "%d e\xC4";
   a.ReceiptFmin = std::string("\x00\xFF", 2);
   a.UniqueSaleNo = "%41 %";
   a.ReceiptDate = "";
@@ -53,6 +54,24 @@ TEST(PendingText, EveryFieldSurvivesTheLineByteForByteAndAnyDamageIsSeen) {
   }
   EXPECT_FALSE(ParseAttemptLine(line + " "));
   EXPECT_FALSE(ParseAttemptLine(""));
+}
+
+TEST(PendingText, ALineKeptBeforeDesksHadAnIdentityIsReadWithoutADesk) {
+  // Written by the program of before: tag A1, no desk field after the printer's serial.
+  const std::string line =
+      "A1 12 2026-01-15%2010:20:30  50123456 DT000001 02000001 7 DT000001-0001-1000007 "
+      "2026-01-15%2010:20:30 R 0 500 250  4 2 0 0 1 0  %CA%E0%F1%E8%E5%F0 1.6.1.0 till-1 0 paid  "
+      "#2ddde832";
+  const auto a = ParseAttemptLine(line);
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(a->Id, 12);
+  EXPECT_EQ(a->PrinterSerial, "DT000001");
+  EXPECT_EQ(a->DeskId, "");
+  EXPECT_EQ(a->ReceiptFmin, "02000001");
+  EXPECT_EQ(a->PaidBackCents, 250);
+  EXPECT_EQ(a->State, AttemptState::Paid);
+  // Kept again, it is written in today's form and reads back the same.
+  EXPECT_EQ(ParseAttemptLine(AttemptLine(*a)), a);
 }
 
 TEST(PendingText, TheFileKeepsItsUpdatesInOrderAndDropsOnlyACutOffLastLine) {

@@ -72,6 +72,7 @@ class FakeStore final : public RefundRegister {
                      int64_t) override {}
   std::optional<RefundRequest> FindRequest(const std::string&) override { return std::nullopt; }
   int ReleaseRunningRequests(const std::string&) override { return 0; }
+  std::string RegisterId() override { return "0123456789abcdef0123456789abcdef"; }
   std::string Describe() const override { return "fake store"; }
 
  private:

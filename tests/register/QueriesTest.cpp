@@ -42,6 +42,16 @@ RegisterError::Kind KindOfBegin(RefundRegister& reg, RefundAttempt a) {
   return RegisterError::Kind::Open;
 }
 
+RegisterError RefusalOfBegin(RefundRegister& reg, RefundAttempt a) {
+  try {
+    reg.Begin(a);
+  } catch (const RegisterError& e) {
+    return e;
+  }
+  ADD_FAILURE() << "Begin passed";
+  return RegisterError(RegisterError::Kind::Open, "passed");
+}
+
 template <class Store>
 using RegisterQueries = StoreTest<Store>;
 TYPED_TEST_SUITE(RegisterQueries, BothStores, StoreNames);
@@ -93,11 +103,21 @@ TYPED_TEST(RegisterQueries, AReceiptHasAtMostOneUnfinishedAttempt) {
        {AttemptState::Started, AttemptState::Opened, AttemptState::Paid, AttemptState::InDoubt}) {
     SCOPED_TRACE(StateName(unfinished));
     no += 10;
-    Record(*reg, SampleAttempt(no), unfinished);
+    const int64_t held = Record(*reg, SampleAttempt(no), unfinished);
     EXPECT_EQ(KindOfBegin(*reg, SampleAttempt(no)), RegisterError::Kind::ActiveAttempt);
-    EXPECT_EQ(KindOfBegin(*reg, SampleAttempt(no, "another printer")),
-              RegisterError::Kind::ActiveAttempt);
-    EXPECT_EQ(reg->History(no).size(), 1u);
+    RefundAttempt elsewhere = SampleAttempt(no, "another printer");
+    elsewhere.DeskId = "another desk";
+    const RegisterError refusal = RefusalOfBegin(*reg, elsewhere);
+    EXPECT_EQ(refusal.kind(), RegisterError::Kind::ActiveAttempt);
+    ASSERT_EQ(reg->History(no).size(), 1u);
+    // The refusal names the attempt that holds the receipt, not the one refused.
+    ASSERT_TRUE(refusal.HeldBy().has_value()) << refusal.what();
+    EXPECT_EQ(*refusal.HeldBy(), reg->History(no).at(0));
+    EXPECT_EQ(refusal.HeldBy()->Id, held);
+    EXPECT_EQ(refusal.HeldBy()->State, unfinished);
+    EXPECT_EQ(refusal.HeldBy()->DeskId, SampleAttempt(no).DeskId);
+    EXPECT_EQ(refusal.HeldBy()->PrinterFmin, SampleAttempt(no).PrinterFmin);
+    EXPECT_EQ(refusal.Holder(), "till-1, " + SampleAttempt(no).OsUser);
 
     // Another receipt, or the same number from another device, is another receipt.
     RefundAttempt otherDevice = SampleAttempt(no);
@@ -152,6 +172,7 @@ TYPED_TEST(RegisterQueries, OfTwoDesksStartingOneReceiptTogetherExactlyOneProcee
       d.attempt = SampleAttempt(round, d.host);
       d.attempt.Host = d.host;
       d.attempt.OsUser = d.user;
+      d.attempt.DeskId = std::string("desk of ") + d.host;
       d.refusal.reset();
       threads.emplace_back([&d, &start] {
         start.arrive_and_wait();
@@ -167,11 +188,14 @@ TYPED_TEST(RegisterQueries, OfTwoDesksStartingOneReceiptTogetherExactlyOneProcee
     const Desk& winner = desks[0].refusal ? desks[1] : desks[0];
     const RegisterError& refusal = desks[0].refusal ? *desks[0].refusal : *desks[1].refusal;
     EXPECT_EQ(refusal.kind(), RegisterError::Kind::ActiveAttempt) << refusal.what();
-    if constexpr (TypeParam::kNamesHolder) {
-      const std::string text = refusal.what();
-      EXPECT_NE(text.find(std::string("host ") + winner.host), std::string::npos) << text;
-      EXPECT_NE(text.find(std::string("user ") + winner.user), std::string::npos) << text;
-    }
+    const std::string text = refusal.what();
+    EXPECT_NE(text.find(std::string("host ") + winner.host), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string("user ") + winner.user), std::string::npos) << text;
+    EXPECT_NE(text.find("attempt " + std::to_string(winner.attempt.Id)), std::string::npos) << text;
+    ASSERT_TRUE(refusal.HeldBy().has_value());
+    EXPECT_EQ(refusal.HeldBy()->Id, winner.attempt.Id);
+    EXPECT_EQ(refusal.HeldBy()->StartedAt, winner.attempt.StartedAt);
+    EXPECT_EQ(refusal.HeldBy()->DeskId, winner.attempt.DeskId);
     EXPECT_EQ(Ids(one->History(round)), (std::vector<int64_t>{winner.attempt.Id}));
   }
 }

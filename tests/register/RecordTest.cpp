@@ -30,6 +30,7 @@ TYPED_TEST(RegisterRecord, EveryFieldRoundTripsByteForByteAndSurvivesAReopen) {
   RefundAttempt a;
   a.PrinterFmin = "\xC0\xC1\xC2";
   a.PrinterSerial = every;
+  a.DeskId = "desk \xC4\xE5\xF1\xEA";
   a.ReceiptFmin = std::string("\x00\xFF", 2);
   a.ReceiptNo = INT32_MAX;
   a.UniqueSaleNo = "\xD3\xCD\xCF-0001";
@@ -65,6 +66,7 @@ TYPED_TEST(RegisterRecord, EveryFieldRoundTripsByteForByteAndSurvivesAReopen) {
         "\xCF\xC5\x1F\x1F"
         "123456789",
         13);
+    a.DeskId = "0123456789abcdef0123456789abcdef";  // Update writes the desk as every field
     a.State = AttemptState::InDoubt;
     a.Note = "Printer answer lost \xC3\xF0\xE5\xF8\xEA\xE0";
     reg->Update(a);

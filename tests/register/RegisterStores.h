@@ -11,9 +11,11 @@
 #include "PgTestDatabase.h"
 #include "RegisterTestSupport.h"
 #include "common/TempDir.h"
+#include "register/PgConnection.h"
 #include "register/PgRegister.h"
 #include "register/PgSchema.h"
 #include "register/ServerUri.h"
+#include "register/SqliteFile.h"
 #include "register/SqliteRegister.h"
 
 // The two stores behind one face, so that the register's contract is tested on both: each test
@@ -21,14 +23,18 @@
 
 class SqliteStore {
  public:
-  static constexpr bool kNamesHolder = false;  // its refusal does not name the other desk
-
   bool Ready() const { return true; }
   std::unique_ptr<refreg::RefundRegister> Open() { return Open(Steps()); }
   std::unique_ptr<refreg::RefundRegister> Open(std::span<const refreg::Migration> steps) {
     return refreg::OpenSqliteRegister(path_, steps);
   }
   static std::span<const refreg::Migration> Steps() { return refreg::RegisterMigrations(); }
+  // The register as an earlier program left it: its first `steps` steps only.
+  void MakeEarlier(size_t steps) {
+    refreg::OpenRegisterDatabase(path_, Steps().first(steps), refreg::kRegisterBusyTimeoutMs);
+  }
+  // A bytes literal of the store's SQL.
+  static std::string BytesSql(const std::string& bytes) { return "x'" + Hex(bytes) + "'"; }
   // What the store's error texts name.
   const std::string& Location() const { return path_; }
   std::string Value(const std::string& sql) { return QueryText(path_, sql); }
@@ -48,8 +54,6 @@ class SqliteStore {
 
 class PgStore {
  public:
-  static constexpr bool kNamesHolder = true;
-
   PgStore() {
     if (!PgTestDatabase::Url().empty()) schema_.emplace();
   }
@@ -59,6 +63,11 @@ class PgStore {
     return refreg::OpenPgRegister(schema_->Url(), steps);
   }
   static std::span<const refreg::Migration> Steps() { return refreg::PgRegisterMigrations(); }
+  void MakeEarlier(size_t steps) {
+    refreg::PgConnection conn(schema_->Url(), refreg::PgOptions());
+    refreg::MigratePgRegister(conn, Steps().first(steps));
+  }
+  static std::string BytesSql(const std::string& bytes) { return "'\\x" + Hex(bytes) + "'::bytea"; }
   std::string Location() const { return refreg::RedactedLocation(PgTestDatabase::Url()); }
   std::string Value(const std::string& sql) { return schema_->Value(sql); }
   std::string Versions() {

@@ -21,7 +21,18 @@ inline refreg::RefundAttempt SampleAttempt(int32_t receiptNo,
   a.OsUser = "\xCA\xE0\xF1\xE8\xE5\xF0";  // "Касиер"
   a.ProgramVersion = "1.6.1.0";
   a.Host = "till-1";
+  a.DeskId = "5f0c2a9e7d3b41c8a6e2f19d0b7c4e13";
   return a;
+}
+
+inline std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
 }
 
 // One value of a query on the file, read with a connection of its own (as another program would).

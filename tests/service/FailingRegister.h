@@ -45,6 +45,7 @@ class FailingRegister final : public refreg::RefundRegister {
   int ReleaseRunningRequests(const std::string& host) override {
     return inner_->ReleaseRunningRequests(host);
   }
+  std::string RegisterId() override { return inner_->RegisterId(); }
   std::string Describe() const override { return inner_->Describe(); }
 
  private:

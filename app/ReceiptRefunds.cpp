@@ -33,8 +33,11 @@ TReceiptRefunds ReceiptRefundsOf(const std::vector<refreg::RefundAttempt>& attem
   TReceiptRefunds refunds;
   refunds.Earlier.Taken.assign(sold.size(), 0);
   for (const refreg::RefundAttempt* a : counted) {
-    CountRefund(refunds.Earlier, sold, QuantitiesOf(*a, sold), a->IsRepeat);
-    if (a->State == refreg::AttemptState::Closed)
+    const bool closed = a->State == refreg::AttemptState::Closed;
+    // Only a closed refund's figure is what it paid; an unfinished one may have paid part.
+    CountRefund(refunds.Earlier, sold, QuantitiesOf(*a, sold), a->IsRepeat,
+                closed ? std::optional<int64_t>(a->PaidBackCents) : std::nullopt);
+    if (closed)
       refunds.LastClosed = *a;
     else
       refunds.Unfinished = true;

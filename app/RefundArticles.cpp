@@ -25,13 +25,18 @@ TArticleQuantities SoldQuantities(const std::vector<TReceiptArticle>& articles) 
 }
 
 void CountRefund(TEarlierRefunds& earlier, const TArticleQuantities& sold,
-                 const TArticleQuantities& quantities, bool repeat) {
+                 const TArticleQuantities& quantities, bool repeat,
+                 std::optional<int64_t> paidBackCents) {
   earlier.Taken.resize(sold.size(), 0);
   TArticleQuantities taken(sold.size(), 0);
   for (std::size_t k = 0; k < sold.size() && k < quantities.size(); ++k)
     taken[k] =
         std::clamp<int64_t>(quantities[k], 0, std::max<int64_t>(sold[k] - earlier.Taken[k], 0));
-  if (!repeat) earlier.Refunds.push_back(taken);
+  if (!repeat) {
+    earlier.Refunds.push_back(taken);
+    earlier.PaidBackCents.resize(earlier.Refunds.size() - 1);
+    earlier.PaidBackCents.push_back(paidBackCents);
+  }
   for (std::size_t k = 0; k < sold.size(); ++k)
     earlier.Taken[k] = repeat ? std::max(sold[k], earlier.Taken[k]) : earlier.Taken[k] + taken[k];
 }

@@ -32,14 +32,21 @@ struct TEarlierRefunds {
   // them: it comes only when nothing is left, and nothing can follow it.
   std::vector<TArticleQuantities> Refunds;
   TArticleQuantities Taken;  // what all of them took, repeats included, never above the sold
+  // What each of Refunds paid back as the register has it (a closed refund), else nothing: the
+  // plan then counts what it would have paid.
+  std::vector<std::optional<int64_t>> PaidBackCents;
 
-  bool operator==(const TEarlierRefunds&) const = default;
+  // The same refunds of the same quantities, whatever is known yet of what they paid.
+  bool operator==(const TEarlierRefunds& other) const {
+    return Refunds == other.Refunds && Taken == other.Taken;
+  }
 };
 
-// Counts one more refund: its quantities (each cut to what was left) join Refunds unless it is a
-// repeat, and Taken grows, never above `sold`.
+// Counts one more refund: its quantities (each cut to what was left) and what it paid back join
+// Refunds and PaidBackCents unless it is a repeat, and Taken grows, never above `sold`.
 void CountRefund(TEarlierRefunds& earlier, const TArticleQuantities& sold,
-                 const TArticleQuantities& quantities, bool repeat);
+                 const TArticleQuantities& quantities, bool repeat,
+                 std::optional<int64_t> paidBackCents = std::nullopt);
 
 // sold - taken for every article.
 TArticleQuantities Remaining(const TArticleQuantities& sold, const TEarlierRefunds& earlier);

@@ -1,6 +1,7 @@
 #include "app/RefundPlan.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/LetterMappings.h"
 #include "app/RefundPlanMoney.h"
@@ -18,11 +19,14 @@ using namespace refund_money;
 // for a receipt in leva, in leva as the receipt itself had them. With a portion it plans that
 // part of the receipt only: the articles it takes, their own discounts, and the subtotal
 // discounts as far as they fall on them; text lines and codes belong to the receipt as a whole
-// and are left out.
+// and are left out. A part never pays back more than `most`: what is left of the refund of all
+// of the receipt after the earlier parts.
 class TPlanBuilder {
  public:
-  TPlanBuilder(const TReciept& reciept, const TPortion* portion)
-      : reciept_(reciept), portion_(portion != nullptr && portion->Partial() ? portion : nullptr) {}
+  TPlanBuilder(const TReciept& reciept, const TPortion* portion, std::optional<int64_t> most)
+      : reciept_(reciept),
+        portion_(portion != nullptr && portion->Partial() ? portion : nullptr),
+        most_(most) {}
 
   TRefundPlan Build() {
     const TRecieptHeader& header = *reciept_.Header;
@@ -34,6 +38,7 @@ class TPlanBuilder {
     FindOwnDiscounts();
     for (const auto& item : reciept_.Items) Add(*item);
     SettleDeferred();
+    Cap();
     if (header.InvoiceNo >= 1) AddClient(header.ClientData);
     plan_.TotalCents = total_.Euro;
     plan_.LevaTotalCents = total_.Leva;
@@ -66,6 +71,7 @@ class TPlanBuilder {
       AddDiscount(*discount);
     } else if (const auto* payment = dynamic_cast<const TPaymentObject*>(&item)) {
       SettleDeferred();
+      Cap();
       AddPayment(*payment);
     }
   }
@@ -151,64 +157,45 @@ class TPlanBuilder {
   // A discount as it falls on part of the receipt.
   void AddPartDiscount(const TDiscountObject& discount) {
     const int32_t at = discount.Index;
-    // What is left of the receipt's discount after the earlier refunds.
-    const TTwo rest =
-        TPortion::Of(portion_->WholeDiscounts, at) - TPortion::Of(portion_->DiscountsGiven, at);
+    const TTwo whole = TPortion::Of(portion_->WholeDiscounts, at);
+    const TTwo given = TPortion::Of(portion_->DiscountsGiven, at);
     TPlanDiscount sent{discount.DiscType, discount.DiscValue, discount.JournalValue};
     switch (discount.DiscType) {
-      case 1:
+      case 1: {
         if (!inRefund_) return;  // its article is not refunded now
         if (lastOfArticle_) {
-          PushAmount(TPlanStepKind::DiscountLastPlu, at, Absolute(sent), rest + residue_);
+          PushAmount(TPlanStepKind::DiscountLastPlu, at, Absolute(sent), whole - given + residue_);
           residue_ = {};
           return;
         }
-        return PushPercent(TPlanStepKind::DiscountLastPlu, at, sent, lastSale_);
+        const auto k = static_cast<std::size_t>(article_ - 1);
+        const TTwo upTo = portion_->SalesGiven[k] + lastSale_;
+        const TTwo share = ShareOfDiscount(whole, portion_->WholeSales[k], upTo, given);
+        return PushAmount(TPlanStepKind::DiscountLastPlu, at, Absolute(sent), share);
+      }
       case 2:
-      case 3:
+      case 3: {
         if (!sold_) {
           // Nothing refunded now lies under it; what is left of it goes after the articles.
-          if (receiptLast_) deferred_.push_back({at, rest});
+          if (receiptLast_) deferred_.push_back({at, whole - given});
           return;
         }
         if (receiptLast_)
-          return PushAmount(TPlanStepKind::SubtotalAmount, at, Absolute(sent), rest);
-        if (discount.DiscType == 2)
-          return PushPercent(TPlanStepKind::SubtotalPercent, at, sent, total_);
-        return PushAmount(TPlanStepKind::SubtotalAmount, at, sent, ShareOf(discount));
+          return PushAmount(TPlanStepKind::SubtotalAmount, at, Absolute(sent), whole - given);
+        const TTwo upTo = TPortion::Of(portion_->BaseGiven, at) + articles_;
+        const TTwo share =
+            ShareOfDiscount(whole, TPortion::Of(portion_->WholeBase, at), upTo, given);
+        return PushAmount(TPlanStepKind::SubtotalAmount, at, Absolute(sent), share);
+      }
       default:
         return;
     }
-  }
-
-  // An amount off the subtotal, shared in proportion to the value of the articles before it.
-  TTwo ShareOf(const TDiscountObject& discount) const {
-    const TTwo whole = TPortion::Of(portion_->WholeBase, discount.Index);
-    const auto share = [](int64_t amount, int64_t part, int64_t all) {
-      return all == 0 ? 0 : RoundedQuotient(static_cast<__int128>(amount) * part, all).value_or(0);
-    };
-    const int64_t euro = share(CentsOf(discount.DiscValue).value_or(0), articles_.Euro, whole.Euro);
-    // A share that is not sent gives nothing, in leva either: the last refund takes it up.
-    if (euro == 0) return {};
-    return {euro, share(CentsOf(discount.JournalValue).value_or(0), articles_.Leva, whole.Leva)};
   }
 
   static TPlanDiscount Absolute(TPlanDiscount discount) {
     discount.Absolute = true;
     if (discount.DiscType != 1) discount.DiscType = 3;
     return discount;
-  }
-
-  void PushPercent(TPlanStepKind kind, int32_t at, const TPlanDiscount& discount, const TTwo& of) {
-    const int64_t value = CentsOf(discount.Value).value_or(0);
-    TPlanStep step;
-    step.Kind = kind;
-    step.ItemIndex = at;
-    step.Discount = discount;
-    step.AmountCents = PercentOf(of.Euro, value).value_or(0);
-    step.LevaAmountCents = plan_.InLeva ? PercentOf(of.Leva, value).value_or(0) : 0;
-    ++plan_.ToleranceCents;
-    Push(std::move(step));
   }
 
   // An amount in euro, and its leva figure. Nothing is sent for no amount in euro; the leva
@@ -228,6 +215,20 @@ class TPlanBuilder {
     step.AmountCents = amount.Euro;
     step.LevaAmountCents = plan_.InLeva ? amount.Leva : 0;
     Push(std::move(step));
+  }
+
+  // A part that would pay back more than is left of the whole refund pays only that: an amount
+  // off its subtotal takes the difference. Planned parts add up exactly and never come here;
+  // earlier parts that paid more than planned (printed on a printer that rounded their
+  // percentages otherwise) do, and the whole receipt is still never paid back beyond its total.
+  void Cap() {
+    if (portion_ == nullptr || !most_ || capped_ || total_.Euro <= *most_) return;
+    capped_ = true;
+    const int64_t euro = *most_ - total_.Euro;
+    const int64_t leva =
+        plan_.InLeva ? AtRate(euro, MicroOf(plan_.LevaPerEuro).value_or(0)).value_or(0) : 0;
+    PushAmount(TPlanStepKind::SubtotalAmount, -1, {3, 0, 0, true}, {euro, leva});
+    if (plan_.InLeva) ++plan_.ToleranceCents;  // its leva figure was converted
   }
 
   void SettleDeferred() {
@@ -279,6 +280,8 @@ class TPlanBuilder {
 
   const TReciept& reciept_;
   const TPortion* portion_;  // null: all of the receipt
+  std::optional<int64_t> most_;
+  bool capped_ = false;
   TRefundPlan plan_;
   TTwo total_, articles_, lastSale_;
   int32_t article_ = 0;    // articles met so far
@@ -291,8 +294,9 @@ class TPlanBuilder {
   std::vector<std::pair<int32_t, TTwo>> deferred_;
 };
 
-TRefundPlan Build(const TReciept& reciept, const TPortion* portion) {
-  return TPlanBuilder(reciept, portion).Build();
+TRefundPlan Build(const TReciept& reciept, const TPortion* portion,
+                  std::optional<int64_t> most = std::nullopt) {
+  return TPlanBuilder(reciept, portion, most).Build();
 }
 
 void ListArticles(TRefundPlan& plan, const std::vector<TReceiptArticle>& articles,
@@ -326,16 +330,22 @@ TRefundPlan PlanRefund(const TReciept& reciept, const TEarlierRefunds& earlier,
     taken[k] = std::min(std::max<int64_t>(quantities[k], 0), remaining[k]);
   TRefundPlan plan;
   if (!NothingIn(taken)) {
-    // Each earlier refund is planned again in its turn: what it gave decides what is left.
-    TPortion portion = StartPortion(Build(reciept, nullptr), sold);
-    for (const TArticleQuantities& refund : earlier.Refunds) {
-      TEarlierRefunds before{{}, portion.Taken};
-      CountRefund(before, sold, refund, false);
+    // Each earlier refund is planned again in its turn: what it gave decides what is left. What
+    // it paid back is the register's figure where there is one, else its plan's.
+    const TRefundPlan whole = Build(reciept, nullptr);
+    TPortion portion = StartPortion(whole, sold);
+    int64_t left = whole.TotalCents;
+    for (std::size_t i = 0; i < earlier.Refunds.size(); ++i) {
+      TEarlierRefunds before{{}, portion.Taken, {}};
+      CountRefund(before, sold, earlier.Refunds[i], false);
       portion.Quantities = before.Refunds.back();
-      portion.Count(Build(reciept, &portion));
+      const TRefundPlan part = Build(reciept, &portion, left);
+      portion.Count(part);
+      const auto paid = i < earlier.PaidBackCents.size() ? earlier.PaidBackCents[i] : std::nullopt;
+      left -= paid.value_or(part.TotalCents);
     }
     portion.Quantities = taken;
-    plan = Build(reciept, &portion);
+    plan = Build(reciept, &portion, left);
   } else {
     plan.Partial = true;
     plan.InLeva = IsInLeva(*reciept.Header);

@@ -13,13 +13,16 @@
 // cents, rounded as the printer rounds: an article's price times its quantity to the cent, half
 // away from zero, and a percentage of the last article or of the subtotal likewise.
 //
-// A refund may take part of the receipt: some articles, or part of a quantity. Its articles keep
-// their own discounts (the same percentage, on the quantity refunded); a percentage on the
-// subtotal applies to the refund's subtotal; an amount off the subtotal is shared in proportion
-// to the value of the refunded articles before it (after their own discounts). The printer
-// rounds every refund on its own, so the refund that takes the last of an article or of the
-// receipt sends what is left of the receipt's discounts as amounts, and the refunds of a
-// receipt add up to exactly what the refund of all of it would have been.
+// A refund may take part of the receipt: some articles, or part of a quantity. It sends every
+// discount as an amount in cents, never a percentage: printers round half a cent differently (half
+// away from zero, half to even), and parts each rounded on their own would add up to more than the
+// whole. Each discount of the refund of all of the receipt is shared over the parts in proportion
+// to the value under it (an article's own discount by the article's value, a subtotal discount
+// by the articles before it after their own discounts), counted over the parts so far so that
+// the shares never add up to more than the discount; the refund that takes the last of an
+// article or of the receipt sends what is left of it. So the refunds of a receipt add up to
+// exactly what the refund of all of it would have been, and a part never pays back more than is
+// left of it (see PlanRefund).
 
 enum class TPlanStepKind {
   Sale,             // SellItem
@@ -141,7 +144,9 @@ struct TRefundPlan {
 TRefundPlan PlanRefund(const TReciept& reciept);
 
 // The refund of `quantities` (each at most what is left of its article) after the earlier
-// refunds; no quantity at all gives a plan without steps.
+// refunds; no quantity at all gives a plan without steps. A part pays back at most the total of
+// the refund of all of the receipt less what the earlier ones paid back (the register's figures
+// of closed refunds, else their plans'); beyond it, an amount off its subtotal takes the rest.
 TRefundPlan PlanRefund(const TReciept& reciept, const TEarlierRefunds& earlier,
                        const TArticleQuantities& quantities);
 // The refund of everything still refundable after the earlier refunds.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/RefundPlanMoney.h"
+
 namespace {
 
 bool IsDiscount(TPlanStepKind kind) {
@@ -13,7 +15,41 @@ TTwo AmountOf(const TPlanStep& step) {
   return {step.AmountCents, step.LevaAmountCents};
 }
 
+bool AddsToArticles(TPlanStepKind kind) {
+  return kind == TPlanStepKind::Sale || kind == TPlanStepKind::DiscountLastPlu;
+}
+
+// The value of the refund's articles (after their own discounts) on the journal lines before
+// `itemIndex`: what lay under the discount there.
+TTwo ArticlesBefore(const TRefundPlan& refund, int32_t itemIndex) {
+  TTwo articles;
+  for (const TPlanStep& step : refund.Steps)
+    if (AddsToArticles(step.Kind) && step.ItemIndex >= 0 && step.ItemIndex < itemIndex)
+      articles += AmountOf(step);
+  return articles;
+}
+
+// whole x upTo / base to the cent, between nothing and whole.
+int64_t SharedUpTo(int64_t whole, int64_t base, int64_t upTo) {
+  if (base == 0) return 0;
+  const int64_t share =
+      refund_money::RoundedQuotient(static_cast<__int128>(whole) * upTo, base).value_or(0);
+  return whole < 0 ? std::clamp<int64_t>(share, whole, 0) : std::clamp<int64_t>(share, 0, whole);
+}
+
+// The part of `whole` still to give, up to `upTo`, after `given`; never against whole's sign.
+int64_t Share(int64_t whole, int64_t base, int64_t upTo, int64_t given) {
+  const int64_t share = SharedUpTo(whole, base, upTo) - given;
+  return (whole < 0 && share > 0) || (whole > 0 && share < 0) ? 0 : share;
+}
+
 }  // namespace
+
+TTwo ShareOfDiscount(const TTwo& whole, const TTwo& base, const TTwo& upTo, const TTwo& given) {
+  const int64_t euro = Share(whole.Euro, base.Euro, upTo.Euro, given.Euro);
+  if (euro == 0) return {};
+  return {euro, Share(whole.Leva, base.Leva, upTo.Leva, given.Leva)};
+}
 
 bool TPortion::Partial() const {
   for (std::size_t k = 0; k < Sold.size(); ++k)
@@ -22,7 +58,7 @@ bool TPortion::Partial() const {
 }
 
 bool TPortion::TakesLastOf(std::size_t k) const {
-  return Taken[k] > 0 && Quantities[k] > 0 && Taken[k] + Quantities[k] == Sold[k];
+  return Quantities[k] > 0 && Taken[k] + Quantities[k] == Sold[k];
 }
 
 bool TPortion::TakesLastOfReceipt() const {
@@ -40,9 +76,11 @@ void TPortion::Count(const TRefundPlan& refund) {
   for (const TPlanStep& step : refund.Steps) {
     if (step.Kind == TPlanStepKind::Sale && step.Article >= 1)
       SalesGiven[static_cast<std::size_t>(step.Article - 1)] += AmountOf(step);
-    else if (IsDiscount(step.Kind))
+    else if (IsDiscount(step.Kind) && step.ItemIndex >= 0)  // not a cap to what was left
       DiscountsGiven[step.ItemIndex] += AmountOf(step);
   }
+  for (const auto& [itemIndex, whole] : WholeBase)
+    BaseGiven[itemIndex] += ArticlesBefore(refund, itemIndex);
   for (std::size_t k = 0; k < Taken.size(); ++k) Taken[k] += Quantities[k];
 }
 

@@ -30,13 +30,14 @@ struct TPortion {
   // the articles (after their own discounts) before each discount.
   std::vector<TTwo> WholeSales;
   std::map<int32_t, TTwo> WholeDiscounts, WholeBase;
-  // What the earlier refunds gave of the same.
+  // What the earlier refunds gave of the same, and the value of their articles (after their own
+  // discounts) before each discount.
   std::vector<TTwo> SalesGiven;
-  std::map<int32_t, TTwo> DiscountsGiven;
+  std::map<int32_t, TTwo> DiscountsGiven, BaseGiven;
 
   // Anything but all of a receipt nothing was refunded of.
   bool Partial() const;
-  // Takes the last of article k (0-based) after earlier refunds took some of it.
+  // Takes the last of article k (0-based): all that the earlier refunds left of it.
   bool TakesLastOf(std::size_t k) const;
   // Leaves nothing of the receipt.
   bool TakesLastOfReceipt() const;
@@ -49,3 +50,12 @@ struct TPortion {
 
 // The portion before any refund, from the plan of all of the receipt.
 TPortion StartPortion(const TRefundPlan& whole, const TArticleQuantities& sold);
+
+// A part's share of a discount `whole` of the refund of all of the receipt, shared over the
+// refunds in proportion to `base` (of the whole): the parts up to and including this one, worth
+// `upTo` of it, get `whole` x `upTo` / `base` (rounded to the cent, never beyond `whole`), less
+// what the earlier ones were `given`. Shares so worked out never change sign and never add up to
+// more than `whole`, whichever way the parts fall, and the refund that takes the last of it
+// takes the rest. A share that is no cent in euro gives nothing, in leva either: a later refund
+// takes it up.
+TTwo ShareOfDiscount(const TTwo& whole, const TTwo& base, const TTwo& upTo, const TTwo& given);

@@ -249,6 +249,11 @@ void PrinterSim::SetCurrencyMode(int mode) {
   currencyMode_ = mode;
 }
 
+void PrinterSim::SetRounding(Rounding rounding) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  rounding_ = rounding;
+}
+
 void PrinterSim::SetCash(int paymentType, int64_t hundredths) {
   std::lock_guard<std::mutex> lock(mutex_);
   cash_.at(paymentType) = hundredths;
@@ -275,6 +280,7 @@ void PrinterSim::OpenFiscalReceipt(int64_t totalHundredths, int64_t paidHundredt
                                    bool cancellable, bool invoice) {
   std::lock_guard<std::mutex> lock(mutex_);
   PrinterReceipt r;
+  r.sums = ReceiptArithmetic(rounding_);
   r.sums.Preset(totalHundredths, paidHundredths, 1);
   r.cancellable = cancellable;
   r.invoice = invoice;

@@ -80,6 +80,8 @@ class PrinterSim : public SimSide {
   void SetDiagnosticAnswer(const std::string& text);
   void SetConstantsAnswer(const std::string& text);
   void SetCurrencyMode(int mode);
+  // How the printer rounds half a hundredth from the next receipt it opens on.
+  void SetRounding(Rounding rounding);
   void SetCash(int paymentType, int64_t hundredths);
   int64_t Cash(int paymentType) const;
   void SetPaperOut(bool out);
@@ -170,6 +172,7 @@ class PrinterSim : public SimSide {
   std::string diagnostic_ = "SIM-FP,1.00 01JAN24 1200,0000,00000000,SM000001,50123456";
   std::string constants_ = "1,2,3,4,5,6,7,8,34,10,11,12,13,14,15,16,17,18,19,20";
   int currencyMode_ = 3;
+  Rounding rounding_ = Rounding::HalfAwayFromZero;
   std::array<int64_t, 8> cash_{};
   bool paperOut_ = false;
   int64_t creditStart_ = 1, creditEnd_ = 100, creditCurrent_ = 1;

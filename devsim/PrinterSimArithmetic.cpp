@@ -42,22 +42,9 @@ std::optional<int64_t> Fixed(std::string_view text, int decimals) {
   return negative ? -units : units;
 }
 
-// n / d rounded half away from zero; d > 0.
-__int128 RoundDiv(__int128 n, int64_t d) {
-  __int128 q = n / d;
-  const __int128 r = n % d;
-  if (2 * (r < 0 ? -r : r) >= d) q += n < 0 ? -1 : 1;
-  return q;
-}
-
 std::optional<int64_t> Amount(__int128 value) {
   if (value <= -kMaxAmount || value >= kMaxAmount) return std::nullopt;
   return static_cast<int64_t>(value);
-}
-
-// A percentage (in hundredths of a percent) of an amount, rounded to the hundredth.
-int64_t PercentOf(int64_t amount, int64_t percent) {
-  return static_cast<int64_t>(RoundDiv(static_cast<__int128>(amount) * percent, 10000));
 }
 
 Outcome Refusal(Verdict verdict) {
@@ -78,6 +65,21 @@ std::optional<std::string> AfterTexts(const std::string& data) {
 }
 
 }  // namespace
+
+__int128 ReceiptArithmetic::RoundDiv(__int128 n, int64_t d) const {
+  __int128 q = n / d;
+  const __int128 r = n % d;
+  const __int128 twice = 2 * (r < 0 ? -r : r);
+  const bool half = twice == d;
+  const bool odd = q % 2 != 0;
+  if (twice > d || (half && (rounding_ == Rounding::HalfAwayFromZero || odd))) q += n < 0 ? -1 : 1;
+  return q;
+}
+
+// A percentage (in hundredths of a percent) of an amount, rounded to the hundredth.
+int64_t ReceiptArithmetic::PercentOf(int64_t amount, int64_t percent) const {
+  return static_cast<int64_t>(RoundDiv(static_cast<__int128>(amount) * percent, 10000));
+}
 
 std::vector<std::string> SplitFields(const std::string& text, char sep) {
   std::vector<std::string> out(1);
@@ -171,7 +173,7 @@ Outcome ReceiptArithmetic::Pay(const std::string& data) {
 }
 
 void ReceiptArithmetic::Preset(int64_t total, int64_t paid, int items) {
-  *this = ReceiptArithmetic();
+  *this = ReceiptArithmetic(rounding_);
   total_ = total;
   byGroup_[0] = total;
   paid_ = paid;

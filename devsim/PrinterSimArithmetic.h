@@ -7,6 +7,11 @@
 
 namespace devsim {
 
+// How a printer rounds a value that falls exactly on half a hundredth. Printers differ: most round
+// half away from zero, some half to even (0.005 -> 0.00, 0.015 -> 0.02), and a refund planned for
+// one must come out right on the other.
+enum class Rounding { HalfAwayFromZero, HalfEven };
+
 // What a fiscal printer computes for one receipt, from the data of the requests that change its
 // sums: sales, discounts, subtotal adjustments and payments. Kept apart from the line so that a
 // test can run the printer's arithmetic in-process, request by request.
@@ -14,10 +19,13 @@ namespace devsim {
 // Exact throughout: prices and amounts are read as hundredths, quantities as thousandths,
 // percentages as hundredths of a percent and exchange rates to six decimals, each to no more
 // decimals than the printer takes; every value the printer derives (an article's value, a
-// percentage of it, a payment in another currency) is rounded to the hundredth, half away from
-// zero.
+// percentage of it, a payment in another currency) is rounded to the hundredth as the printer
+// rounds (half away from zero unless told otherwise).
 class ReceiptArithmetic {
  public:
+  explicit ReceiptArithmetic(Rounding rounding = Rounding::HalfAwayFromZero)
+      : rounding_(rounding) {}
+
   enum class Verdict {
     kDone,
     kSyntaxError,  // the request data is malformed
@@ -51,8 +59,14 @@ class ReceiptArithmetic {
   bool HasPayment() const { return payments_ > 0; }
   int Items() const { return items_; }
   const std::array<int64_t, 8>& ByGroup() const { return byGroup_; }
+  Rounding RoundingMode() const { return rounding_; }
 
  private:
+  // n / d to the unit, as this printer rounds; d > 0.
+  __int128 RoundDiv(__int128 n, int64_t d) const;
+  int64_t PercentOf(int64_t amount, int64_t percent) const;
+
+  Rounding rounding_;
   int64_t total_ = 0;
   int64_t paid_ = 0;
   int payments_ = 0;

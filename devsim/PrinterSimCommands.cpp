@@ -69,6 +69,7 @@ std::string PrinterSim::OpenReceiptCmd(const std::string& data) {
   }
   auto f = SplitFields(data, ',');
   PrinterReceipt r;
+  r.sums = ReceiptArithmetic(rounding_);
   bool ok = f.size() >= 2 && !f[1].empty();
   if (ok && f.size() > 2 && f[2] == "S") {
     // A refund must name the sale it refunds: device, reason and receipt number.

@@ -26,11 +26,14 @@ void OnSignal(int) {
 int Usage() {
   std::fprintf(stderr,
                "usage: storno-devsim [--journal FILE] [--port COMn] [--ports-dir DIR] [--paced]\n"
+               "                    [--rounding half-even|half-away]\n"
                "  --journal FILE   receipts and identity to serve (format: docs/devsim.md)\n"
                "  --port COMn      the name to link (default: the first free one)\n"
                "  --ports-dir DIR  the port directory (default: $STORNO_PORTS, else where storno\n"
                "                   looks: ~/.config/storno/ports installed, ports/ beside it)\n"
-               "  --paced          deliver bytes at the line rate of 115200 baud\n");
+               "  --paced          deliver bytes at the line rate of 115200 baud\n"
+               "  --rounding R     how the printer rounds half a cent: half-away (from zero,\n"
+               "                   the default) or half-even\n");
   return 64;
 }
 
@@ -39,6 +42,7 @@ int Usage() {
 int main(int argc, char** argv) {
   std::string journalPath, port, dir;
   devsim::SimDevice::Options options;
+  devsim::Rounding rounding = devsim::Rounding::HalfAwayFromZero;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     bool hasValue = i + 1 < argc;
@@ -48,6 +52,11 @@ int main(int argc, char** argv) {
       port = argv[++i];
     } else if (arg == "--ports-dir" && hasValue) {
       dir = argv[++i];
+    } else if (arg == "--rounding" && hasValue) {
+      const std::string mode = argv[++i];
+      if (mode != "half-even" && mode != "half-away") return Usage();
+      rounding =
+          mode == "half-even" ? devsim::Rounding::HalfEven : devsim::Rounding::HalfAwayFromZero;
     } else if (arg == "--paced") {
       options.paced = true;
     } else {
@@ -71,6 +80,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto printer = std::make_shared<devsim::PrinterSim>();
+  printer->SetRounding(rounding);
   device->AddSide(printer);
   device->AddSide(std::make_shared<devsim::JournalSide>(std::move(journal)));
   bool mapped = port.empty() ? !device->MapFreePort(dir).empty() : device->MapPort(port, dir);

@@ -1,11 +1,17 @@
 // The simulated printer's receipt arithmetic, request by request, without a line.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "devsim/PrinterSim.h"
 #include "devsim/PrinterSimArithmetic.h"
 
 namespace {
 
 using devsim::ReceiptArithmetic;
+using devsim::Rounding;
 using Verdict = ReceiptArithmetic::Verdict;
 
 TEST(ReceiptArithmetic, ValuesAreExactAndRoundedToTheCentHalfAwayFromZero) {
@@ -77,6 +83,63 @@ TEST(ReceiptArithmetic, PaymentsCountInThePrintersCurrency) {
   EXPECT_EQ(sums.Due(), -40);  // change
   EXPECT_EQ(sums.Pay("\tP-1.00").verdict, Verdict::kRefused);
   EXPECT_EQ(sums.Paid(), 960);
+}
+
+// Every value the printer derives follows its rounding; only exact halves tell the two apart.
+TEST(ReceiptArithmetic, APrinterThatRoundsHalfToEvenDoesSoWhereverItRounds) {
+  struct Case {
+    const char* what;
+    int64_t awayFromZero, halfEven;
+  };
+  const auto sell = [](ReceiptArithmetic& s, const char* figures) {
+    return s.Sell(std::string("\t\xC0") + figures).amount;
+  };
+  const std::function<int64_t(ReceiptArithmetic&)> runs[] = {
+      [&](ReceiptArithmetic& s) { return sell(s, "0.01*0.500"); },   // 0.005
+      [&](ReceiptArithmetic& s) { return sell(s, "0.03*0.500"); },   // 0.015
+      [&](ReceiptArithmetic& s) { return sell(s, "-0.01*0.500"); },  // -0.005
+      [&](ReceiptArithmetic& s) { return sell(s, "1.25*0.333"); },   // 0.41625: no half
+      [&](ReceiptArithmetic& s) { return sell(s, "0.05,-10.00"); },  // 0.05 less 0.005
+      [&](ReceiptArithmetic& s) {  // 0.05 less 10 % of the last article: -0.005
+        sell(s, "0.05");
+        return s.DiscountLast("P,-10.00").amount;
+      },
+      [&](ReceiptArithmetic& s) {  // 0.15 less 10 % off the subtotal: -0.015
+        sell(s, "0.05*3.000");
+        return s.Subtotal("10,-10.00").amount;
+      },
+      [&](ReceiptArithmetic& s) {  // an amount is taken as it is
+        sell(s, "0.05*3.000");
+        return s.Subtotal("10;-0.01").amount;
+      },
+      [&](ReceiptArithmetic& s) {  // 5.00 USD at 0.9190: 4.595
+        sell(s, "9.20");
+        return s.Pay("\tP+5.00,0.919,USD").amount;
+      },
+  };
+  const Case expected[] = {{"0.005", 1, 0},      {"0.015", 2, 2},   {"-0.005", -1, 0},
+                           {"0.41625", 42, 42},  {"0.045", 4, 5},   {"-0.005 %", -1, 0},
+                           {"-0.015 %", -2, -2}, {"-0.01", -1, -1}, {"4.595", 460, 460}};
+  static_assert(std::size(runs) == std::size(expected));
+  for (std::size_t i = 0; i < std::size(runs); ++i) {
+    ReceiptArithmetic away, even(Rounding::HalfEven);
+    EXPECT_EQ(runs[i](away), expected[i].awayFromZero) << expected[i].what;
+    EXPECT_EQ(runs[i](even), expected[i].halfEven) << expected[i].what;
+  }
+  // A receipt found open keeps the printer's rounding.
+  ReceiptArithmetic even(Rounding::HalfEven);
+  even.Preset(5, 0, 1);
+  EXPECT_EQ(even.DiscountLast("P,-10.00").amount, 0);
+}
+
+// The simulated printer opens its receipts with the rounding it is set to.
+TEST(ReceiptArithmetic, ThePrintersRoundingSettingReachesItsReceipts) {
+  devsim::PrinterSim printer;
+  printer.OpenFiscalReceipt(100, 0, true, false);
+  EXPECT_EQ(printer.OpenReceipt()->sums.RoundingMode(), Rounding::HalfAwayFromZero);
+  printer.SetRounding(Rounding::HalfEven);
+  printer.OpenFiscalReceipt(100, 0, true, false);
+  EXPECT_EQ(printer.OpenReceipt()->sums.RoundingMode(), Rounding::HalfEven);
 }
 
 TEST(ReceiptArithmetic, MalformedRequestsAreRefusedAndChangeNothing) {

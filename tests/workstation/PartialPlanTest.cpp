@@ -2,6 +2,8 @@
 // number, what is left of them, and the money of each part.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "DemoReciept.h"
 #include "app/ReceiptRefunds.h"
 #include "app/RefundArticles.h"
@@ -96,12 +98,14 @@ TEST(PartialPlanTest, ArticlesAreNumberedInReceiptOrderWithoutVoidedLines) {
   EXPECT_NE(RefundPlanText(nothing).find("nothing left to refund\r\n"), std::string::npos);
 }
 
-// Demo 1006: 2 x 2.50 less 10%, 3.00, then 5% and 1.00 off the subtotal (6.12 in all).
+// Demo 1006: 2 x 2.50 less 10%, 3.00, then 5% and 1.00 off the subtotal (6.12 in all). A part
+// sends each discount as its share in cents, percentages included.
 TEST(PartialPlanTest, SubtotalDiscountsFallOnThePartsAndTheLastPartTakesTheirRest) {
   const auto plans = RefundInParts(DemoReciept(1006), {{2000, 0}, {0, 1000}});
   EXPECT_EQ(Money(plans[0]), (std::vector<Sent>{{K::Sale, "", 500},
-                                                {K::DiscountLastPlu, "P,-10.00", -50},
-                                                {K::SubtotalPercent, "10,-5.00", -23},
+                                                {K::DiscountLastPlu, "A,-0.50", -50},
+                                                // 0.38 x 4.50 / 7.50
+                                                {K::SubtotalAmount, "10;-0.23", -23},
                                                 // 1.00 x 4.50 / 7.50
                                                 {K::SubtotalAmount, "10;-0.60", -60}}));
   EXPECT_EQ(plans[0].TotalCents, 367);
@@ -114,14 +118,17 @@ TEST(PartialPlanTest, SubtotalDiscountsFallOnThePartsAndTheLastPartTakesTheirRes
 }
 
 TEST(PartialPlanTest, TheLastOfAnArticleTakesWhatIsLeftOfItsDiscountAndOfItsValue) {
-  // 3 x 0.35 less 10% is 0.94; a tenth of one 0.35 rounds up to 0.04, twice.
+  // 3 x 0.35 less 10% is 0.94: the discount of 0.11 goes a third (0.04), two thirds less that
+  // (0.07 - 0.04) and the rest (0.11 - 0.07).
   auto plans = RefundInParts(Parsed("plu,1,3.000,0.35,2,Voda\nmod,1,prc,-10.00\n"
                                     "pt,0,0.94,1.00000,EUR,0,0.00\n"),
                              {{1000}, {1000}, {1000}});
   EXPECT_EQ(Money(plans[0]),
-            (std::vector<Sent>{{K::Sale, "", 35}, {K::DiscountLastPlu, "P,-10.00", -4}}));
-  EXPECT_EQ(Money(plans[2]),
+            (std::vector<Sent>{{K::Sale, "", 35}, {K::DiscountLastPlu, "A,-0.04", -4}}));
+  EXPECT_EQ(Money(plans[1]),
             (std::vector<Sent>{{K::Sale, "", 35}, {K::DiscountLastPlu, "A,-0.03", -3}}));
+  EXPECT_EQ(Money(plans[2]),
+            (std::vector<Sent>{{K::Sale, "", 35}, {K::DiscountLastPlu, "A,-0.04", -4}}));
   EXPECT_EQ(plans[0].TotalCents + plans[1].TotalCents + plans[2].TotalCents, 94);
 
   // Half of 1.000 x 0.01 is worth a cent on its own, twice: without a discount of its own, the
@@ -134,15 +141,46 @@ TEST(PartialPlanTest, TheLastOfAnArticleTakesWhatIsLeftOfItsDiscountAndOfItsValu
   EXPECT_EQ(plans[1].TotalCents, 0);
 }
 
-TEST(PartialPlanTest, APartWorthLessThanNothingAfterTheRoundingOfTheOthersIsRefused) {
-  // 5 x 0.01 less 40% is 0.03; each single one is 0.01 with a discount that rounds to nothing.
+TEST(PartialPlanTest, SharesOfADiscountNeverAddUpToMoreThanItSoNoPartGoesBelowNothing) {
+  // 5 x 0.01 less 40% is 0.03: the discount of 0.02 falls on the second and the fourth.
   const auto plans = RefundInParts(Parsed("plu,1,5.000,0.01,2,Klamer\nmod,1,prc,-40.00\n"
                                           "pt,0,0.03,1.00000,EUR,0,0.00\n"),
                                    {{1000}, {1000}, {1000}, {1000}, {1000}});
-  EXPECT_EQ(plans[3].TotalCents, 1);
-  EXPECT_EQ(plans[4].TotalCents, -1);
-  ASSERT_EQ(plans[4].Problems.size(), 1u);
-  EXPECT_EQ(plans[4].Problems[0].Text.find("The refund's total -0.01 is below zero"), 0u);
+  std::vector<int64_t> totals;
+  for (const TRefundPlan& plan : plans) {
+    totals.push_back(plan.TotalCents);
+    EXPECT_TRUE(plan.Problems.empty());
+  }
+  EXPECT_EQ(totals, (std::vector<int64_t>{1, 0, 1, 0, 1}));
+}
+
+// The register's figures of what earlier parts paid back decide what is left: a part that would
+// pay more is capped by an amount off its subtotal, and one with less than nothing left is
+// refused. (3 x 0.05 less 10%, its first two parts printed when each sent "-10 %" to a printer
+// that rounds half to even and paid 0.05.)
+TEST(PartialPlanTest, APartPaysAtMostWhatTheEarlierPartsLeftOfTheWhole) {
+  const TReciept reciept =
+      Parsed("plu,1,3.000,0.05,2,Klamer\nmod,1,st_prc,-10.00\npt,0,0.13,1.00000,EUR,0,0.00\n");
+  struct Case {
+    std::optional<int64_t> firstPaid, secondPaid;
+    int64_t total;
+    std::string cap;  // the amount off the subtotal that caps it, "" for none
+  } cases[] = {
+      {std::nullopt, std::nullopt, 4, ""},  // as planned: 0.04, 0.05, 0.04
+      {5, 5, 3, "10;-0.01"},
+      {std::nullopt, 6, 3, "10;-0.01"},
+      {10, 10, -7, "10;-0.11"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cap);
+    TEarlierRefunds earlier;
+    CountRefund(earlier, {3000}, {1000}, false, c.firstPaid);
+    CountRefund(earlier, {3000}, {1000}, false, c.secondPaid);
+    const TRefundPlan plan = PlanRefund(reciept, earlier, {1000});
+    EXPECT_EQ(plan.TotalCents, c.total);
+    EXPECT_EQ(plan.Steps[plan.Steps.size() - 2].Request == c.cap, !c.cap.empty());
+    EXPECT_EQ(plan.Problems.empty(), c.total >= 0);
+  }
 }
 
 TEST(PartialPlanTest, APartLeavesOutTextLinesAndCodesButKeepsTheCustomerBlock) {

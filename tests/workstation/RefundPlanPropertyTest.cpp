@@ -2,12 +2,14 @@
 // arithmetic (in-process, no line): the printer computes the totals the plan computed, and the
 // refund's payments come to exactly its total. Refunded in random parts until nothing is left,
 // the parts add up to exactly the refund of all of the receipt, and no article goes beyond its
-// quantity.
+// quantity, on a printer that rounds half away from zero and on one that rounds half to even.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/RefundArticles.h"
 #include "app/RefundPlan.h"
@@ -18,6 +20,7 @@
 namespace {
 
 using Verdict = devsim::ReceiptArithmetic::Verdict;
+using devsim::Rounding;
 
 std::string Fixed(int64_t units, int decimals) {
   const bool negative = units < 0;
@@ -30,10 +33,12 @@ std::string Fixed(int64_t units, int decimals) {
 
 // A receipt as a cash desk prints it: articles, discounts, and payments (net of the change
 // given) that add up to its total in its own currency. In a receipt before 2026 that currency
-// is the lev; some payments are in euro or in dollars.
+// is the lev; some payments are in euro or in dollars. With `wholePieces`, every quantity is a
+// number of whole pieces.
 class ReceiptGenerator {
  public:
-  explicit ReceiptGenerator(uint64_t seed) : rng_(seed) {}
+  explicit ReceiptGenerator(uint64_t seed, bool wholePieces = false)
+      : rng_(seed), wholePieces_(wholePieces) {}
 
   std::string Next(int number) {
     const int year = Uniform(2024, 2027);
@@ -59,7 +64,7 @@ class ReceiptGenerator {
 
   void Article(int i) {
     const int64_t price = Chance(30) ? Uniform(1, 100) : Uniform(1, 20000);
-    const int64_t quantity = Chance(50) ? 1000 * Uniform(1, 5) : Uniform(1, 20000);
+    const int64_t quantity = wholePieces_ || Chance(50) ? 1000 * Uniform(1, 5) : Uniform(1, 20000);
     const std::string priceText = Fixed(price, 2), quantityText = Fixed(quantity, 3);
     text_ += "plu,1," + quantityText + "," + priceText + "," + std::to_string(Uniform(1, 8)) +
              ",A" + std::to_string(i) + "\n";
@@ -119,15 +124,24 @@ class ReceiptGenerator {
   }
 
   std::mt19937_64 rng_;
+  bool wholePieces_;
   bool inLeva_ = false;
   devsim::ReceiptArithmetic journal_;
   std::string text_;
 };
 
 // Sends the plan's requests to the printer's arithmetic as the refund does; the final cash
-// payment pays what the printer has due.
-void RunThroughPrinter(const TRefundPlan& plan, const std::string& receipt) {
-  devsim::ReceiptArithmetic printer;
+// payment pays what the printer has due. `printed` is the printer's total. A plan that sends
+// percentages to a printer that rounds half to even may come out up to its tolerance away from
+// the plan (the refund of all of a receipt in one go); every other plan comes out exactly.
+void RunThroughPrinter(const TRefundPlan& plan, const std::string& receipt,
+                       Rounding rounding = Rounding::HalfAwayFromZero, int64_t* printed = nullptr) {
+  const bool exact = rounding == Rounding::HalfAwayFromZero ||
+                     std::none_of(plan.Steps.begin(), plan.Steps.end(), [](const TPlanStep& s) {
+                       return s.Kind == TPlanStepKind::SubtotalPercent ||
+                              (s.Kind == TPlanStepKind::DiscountLastPlu && !s.Discount.Absolute);
+                     });
+  devsim::ReceiptArithmetic printer(rounding);
   bool paymentSeen = false;
   for (const TPlanStep& step : plan.Steps) {
     devsim::ReceiptArithmetic::Outcome outcome;
@@ -144,28 +158,35 @@ void RunThroughPrinter(const TRefundPlan& plan, const std::string& receipt) {
         break;
       case TPlanStepKind::Payment: {
         if (!paymentSeen) {
-          ASSERT_EQ(printer.Total(), step.TotalCents) << receipt;
+          ASSERT_LE(std::llabs(printer.Total() - step.TotalCents), exact ? 0 : plan.ToleranceCents)
+              << receipt;
         }
         paymentSeen = true;
         const TPlanPayment& p = step.Payment;
         const int64_t sent = p.FinalCash ? std::max<int64_t>(printer.Due(), 0) : p.SentCents;
-        ASSERT_EQ(sent, p.SentCents) << receipt;  // the plan foresaw the printer's due
+        if (exact) {
+          ASSERT_EQ(sent, p.SentCents) << receipt;  // the plan foresaw the printer's due
+        }
         if (sent == 0) continue;
-        outcome = printer.Pay(step.Request);
-        ASSERT_EQ(outcome.amount, p.PaidCents) << receipt << step.Request;
+        outcome = p.FinalCash ? printer.Pay("\tP" + Fixed(sent, 2)) : printer.Pay(step.Request);
+        if (exact) {
+          ASSERT_EQ(outcome.amount, p.PaidCents) << receipt << step.Request;
+        }
         break;
       }
       default:
         continue;  // texts, codes and the customer block leave the sums alone
     }
     ASSERT_EQ(outcome.verdict, Verdict::kDone) << receipt << step.Request;
-    if (step.Kind != TPlanStepKind::Payment) {
+    if (step.Kind != TPlanStepKind::Payment && exact) {
       ASSERT_EQ(printer.Total(), step.TotalCents) << receipt << step.Request;
     }
   }
-  ASSERT_EQ(printer.Total(), plan.TotalCents) << receipt;
+  ASSERT_LE(std::llabs(printer.Total() - plan.TotalCents), exact ? 0 : plan.ToleranceCents)
+      << receipt;
   ASSERT_EQ(printer.Paid(), printer.Total()) << receipt;
   ASSERT_EQ(plan.PaidBackCents, plan.TotalCents) << receipt;
+  if (printed != nullptr) *printed = printer.Total();
 }
 
 TEST(RefundPlanProperty, ThePrinterComputesThePlansTotalAndThePaymentsEqualIt) {
@@ -197,10 +218,11 @@ TEST(RefundPlanProperty, ThePrinterComputesThePlansTotalAndThePaymentsEqualIt) {
 }
 
 // Chooses the next part to refund: each article still refundable with a chance, all of what is
-// left, whole pieces of it or any part; from the sixth refund on, everything left.
+// left, whole pieces of it or (unless `wholePieces`) any part; from the sixth refund on,
+// everything left.
 class PartChooser {
  public:
-  explicit PartChooser(uint64_t seed) : rng_(seed) {}
+  PartChooser(uint64_t seed, bool wholePieces) : rng_(seed), wholePieces_(wholePieces) {}
 
   std::vector<TRefundItem> Next(const TArticleQuantities& left, int round) {
     std::vector<TRefundItem> items;
@@ -210,8 +232,9 @@ class PartChooser {
       const int64_t l = left[k];
       const int kind = static_cast<int>(Uniform(0, 2));
       int64_t q = 0;  // all that is left
-      if (kind == 1 && l >= 2000) q = 1000 * Uniform(1, l / 1000 - 1);
-      if (kind == 2) q = Uniform(1, l);
+      if ((kind == 1 || (kind == 2 && wholePieces_)) && l >= 2000)
+        q = 1000 * Uniform(1, l / 1000 - 1);
+      if (kind == 2 && !wholePieces_) q = Uniform(1, l);
       items.push_back({static_cast<int32_t>(k + 1), q});
     }
     return items;
@@ -222,19 +245,30 @@ class PartChooser {
 
  private:
   std::mt19937_64 rng_;
+  bool wholePieces_;
 };
 
-TEST(RefundPlanProperty, PartsAddUpToTheWholeRefundAndNoArticleGoesBeyondItsQuantity) {
-  ReceiptGenerator generator(20260317);
-  PartChooser chooser(17);
-  int refunds = 0, belowZero = 0, amountsSent = 0;
-  for (int i = 1; i <= 3000; ++i) {
+struct PartsCount {
+  int refunds = 0, belowZero = 0, amountsSent = 0, capped = 0;
+};
+
+// Refunds generated receipts in random parts until nothing is left, each part run through a
+// printer that rounds as `rounding` says: the parts pay back exactly what the plan of all of the
+// receipt pays back, no part pays back more than is left of that, and no article goes beyond its
+// quantity.
+void RefundInRandomParts(Rounding rounding, bool wholePieces, uint64_t seed, int receipts,
+                         PartsCount& count) {
+  ReceiptGenerator generator(seed, wholePieces);
+  PartChooser chooser(17, wholePieces);
+  for (int i = 1; i <= receipts; ++i) {
     const std::string text = generator.Next(i);
     TReciept reciept;
     ASSERT_NO_THROW(reciept.LoadFromText(text)) << text;
     reciept.Header->FMIN = "50123456";
-    const int32_t mode = i % 2 == 0 ? 3 : 0;
+    // A printer that rounds half to even would round a payment in another currency so too.
+    const int32_t mode = i % 2 == 0 && rounding == Rounding::HalfAwayFromZero ? 3 : 0;
     const TArticleQuantities sold = SoldQuantities(ReceiptArticles(reciept));
+    const TRefundPlan whole = PlanRefund(reciept);
     TEarlierRefunds earlier;
     earlier.Taken.assign(sold.size(), 0);
     TArticleQuantities refunded(sold.size(), 0);
@@ -256,33 +290,90 @@ TEST(RefundPlanProperty, PartsAddUpToTheWholeRefundAndNoArticleGoesBeyondItsQuan
         if (step.Kind == TPlanStepKind::Sale)
           refunded[static_cast<std::size_t>(step.Article - 1)] +=
               *refund_money::MilliOf(step.Sale.Quantity);
-        amountsSent += step.Discount.Absolute;
+        count.amountsSent += step.Discount.Absolute;
+        count.capped += step.Kind == TPlanStepKind::SubtotalAmount && step.ItemIndex < 0;
         ASSERT_FALSE(plan.Partial &&
-                     (step.Kind == TPlanStepKind::Text || step.Kind == TPlanStepKind::Barcode));
+                     (step.Kind == TPlanStepKind::Text || step.Kind == TPlanStepKind::Barcode ||
+                      step.Kind == TPlanStepKind::SubtotalPercent ||
+                      (step.Kind == TPlanStepKind::DiscountLastPlu && !step.Discount.Absolute)));
       }
-      ++refunds;
+      ++count.refunds;
+      int64_t printed = plan.TotalCents;
       if (plan.TotalCents < 0) {
         // Each part rounded on its own paid back more than the rest is worth: refused, never
         // printed, yet counted here so that the sum shows where the cents went.
-        ++belowZero;
+        ++count.belowZero;
         ASSERT_FALSE(plan.Problems.empty());
       } else {
         ASSERT_TRUE(plan.Problems.empty()) << text << plan.Problems[0].Text;
-        RunThroughPrinter(plan, text);
+        RunThroughPrinter(plan, text, rounding, &printed);
         if (::testing::Test::HasFatalFailure()) return;
+        if (plan.Partial) {
+          ASSERT_LE(printed, whole.TotalCents - total) << text;
+        }
       }
-      total += plan.TotalCents;
+      // The refund of all of the receipt in one go is printed as it always was: with its
+      // percentages, rounded by the printer.
+      total += plan.Partial ? printed : whole.TotalCents;
       levaTotal += plan.LevaTotalCents;
       CountRefund(earlier, sold, choice.Quantities, false);
     }
     ASSERT_EQ(refunded, sold) << text;
-    TRefundPlan whole = PlanRefund(reciept);
     ASSERT_EQ(total, whole.TotalCents) << text;
     ASSERT_EQ(levaTotal, whole.LevaTotalCents) << text;
   }
-  EXPECT_GT(refunds, 6000);
-  EXPECT_GT(amountsSent, 1000);
-  EXPECT_LT(belowZero, refunds / 1000 + 1) << "of " << refunds;
+}
+
+TEST(RefundPlanProperty, PartsAddUpToTheWholeRefundAndNoArticleGoesBeyondItsQuantity) {
+  PartsCount count;
+  RefundInRandomParts(Rounding::HalfAwayFromZero, false, 20260317, 3000, count);
+  EXPECT_GT(count.refunds, 6000);
+  EXPECT_GT(count.amountsSent, 1000);
+  EXPECT_LT(count.belowZero, count.refunds / 1000 + 1) << "of " << count.refunds;
+}
+
+// Whole pieces only: the printer computes every part's articles exactly, and the discounts,
+// sent as amounts, leave it nothing to round.
+TEST(RefundPlanProperty, PartsAddUpToTheWholeRefundOnAPrinterThatRoundsHalfToEven) {
+  PartsCount count;
+  RefundInRandomParts(Rounding::HalfEven, true, 20260318, 3000, count);
+  EXPECT_GT(count.refunds, 6000);
+  EXPECT_GT(count.amountsSent, 1000);
+  EXPECT_EQ(count.belowZero, 0);
+  EXPECT_EQ(count.capped, 0);  // the planned parts add up exactly: nothing to cap
+}
+
+// 3 x 0.05 less 10 % (of the last article, or of the subtotal) is 0.13. Its three pieces refunded
+// one by one pay back 0.04, 0.05 and 0.04 on either printer: each part sends its share of the
+// 0.02, never "-10 %" that each printer would round on its own (to 0.00 half to even).
+TEST(RefundPlanProperty, ThreePiecesOfAReceiptWithAPercentageDiscountPayBackItsTotal) {
+  for (const char* discount : {"mod,1,prc,-10.00\n", "mod,1,st_prc,-10.00\n"}) {
+    for (const Rounding rounding : {Rounding::HalfAwayFromZero, Rounding::HalfEven}) {
+      const std::string text =
+          "r_fiscal,2026-03-01T10:00,5\nheader,1,1,Op@DT000001-0001-0000005\n"
+          "plu,1,3.000,0.05,2,Klamer\n" +
+          std::string(discount) + "pt,0,0.13,1.00000,EUR,0,0.00\n";
+      SCOPED_TRACE(text + (rounding == Rounding::HalfEven ? "half to even" : "half away"));
+      TReciept reciept;
+      reciept.LoadFromText(text);
+      reciept.Header->FMIN = "50123456";
+      TEarlierRefunds earlier;
+      std::vector<int64_t> printed;
+      for (int part = 0; part < 3; ++part) {
+        TRefundPlan plan = PlanRefund(reciept, earlier, {1000});
+        CompletePlan(plan, 0, 0);
+        printed.push_back(0);
+        RunThroughPrinter(plan, text, rounding, &printed.back());
+        CountRefund(earlier, {3000}, {1000}, false);
+      }
+      EXPECT_EQ(printed, (std::vector<int64_t>{4, 5, 4}));
+      TRefundPlan whole = PlanRefund(reciept);
+      CompletePlan(whole, 0, 0);
+      int64_t all = 0;
+      RunThroughPrinter(whole, text, rounding, &all);
+      EXPECT_EQ(all, 13);
+    }
+  }
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ int PrintVersion() {
   const std::string path = platform::RunningExecutablePath();
   std::printf("%s %s\n", FileNameOf(path).c_str(), GetVersionText("").c_str());
   if (AppExePath.empty()) AppExePath = path;
-  std::printf("settings: %s\nlog directory: %s\nregister: %s\n", SettingsFilePath().c_str(),
-              LogDirectoryPath().c_str(), refreg::RedactedLocation(RegisterLocation()).c_str());
+  std::printf("settings: %s\nlog directory: %s\nregister: %s\ndesk identity: %s\n",
+              SettingsFilePath().c_str(), LogDirectoryPath().c_str(),
+              refreg::RedactedLocation(RegisterLocation()).c_str(), DeskIdentityPath().c_str());
   return 0;
 }
 

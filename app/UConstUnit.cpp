@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "app/FileLogger.h"
+#include "base/CustomMessages.h"
+#include "base/StrResUnit.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/PortNames.h"
@@ -39,11 +41,29 @@ bool ReadBool(const std::string& path, const char* section, const char* key, boo
 }
 
 constexpr const char* kRegisterFileName = "storno-refunds.db";
+constexpr const char* kDeskFileName = "storno-desk.ini";
+// The group whose members may write the till's folder; the package makes both.
+constexpr const char* kStateGroup = "storno";
 
 // The executable's folder with its trailing "/"; "" for a bare name.
 std::string BesideExecutable() {
   const auto slash = AppExePath.find_last_of('/');
   return slash == std::string::npos ? std::string() : AppExePath.substr(0, slash + 1);
+}
+
+// The folder a file is in ("." for a bare name).
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The folder of the register and the desk's identity, with its trailing "/" ("" beside a bare
+// executable name). Installed: the till's folder, used as it is, never made here: a folder made by
+// the program would belong to whoever ran it first, private to that user.
+std::string RegisterFolderPrefix() {
+  if (IsInstalledLayout()) return platform::MachineStateDirectory() + "/";
+  return BesideExecutable();
 }
 
 // The folder, made private on the way when it is missing.
@@ -72,9 +92,33 @@ std::string LogDirectoryPath() {
 }
 
 std::string RegisterFilePath() {
-  if (IsInstalledLayout())
-    return Prepared(platform::UserStateDirectory()) + "/" + kRegisterFileName;
-  return BesideExecutable() + kRegisterFileName;
+  return RegisterFolderPrefix() + kRegisterFileName;
+}
+
+std::string DeskIdentityPath() {
+  return RegisterFolderPrefix() + kDeskFileName;
+}
+
+std::optional<std::string> RegisterFolderProblem(const std::string& registerFile) {
+  if (registerFile == ":memory:") return std::nullopt;
+  const std::string folder = FolderOf(registerFile);
+  const std::string group = kStateGroup;
+  if (const std::string problem = platform::FolderWriteProblem(folder); !problem.empty())
+    return "The refund register's folder " + folder + " " + problem +
+           ". The package makes it, owned by root and the group " + group +
+           " (mode 2775), and an operator must be a member of " + group + " (usermod -aG " + group +
+           " USER, then log in again); for an installed copy STORNO_STATE_DIR names another "
+           "folder.";
+  if (const std::string problem = platform::FileWriteProblem(registerFile); !problem.empty())
+    return "The refund register " + registerFile + " " + problem +
+           ". It must belong to the group " + group + " and be writable by it (chgrp " + group +
+           ", chmod 660).";
+  return std::nullopt;
+}
+
+void PrepareRegisterFile(const std::string& registerFile) {
+  if (const auto problem = RegisterFolderProblem(registerFile))
+    throw EUserMsgError(msgRegisterFolderNotWritable + " " + FolderOf(registerFile), *problem);
 }
 
 std::string RegisterLocation() {

@@ -1,8 +1,9 @@
 # Installing and the Debian package (scripts/package.sh builds it from a Release build).
 #
 # The installed layout is recognised by the program itself: its executable in <prefix>/bin and
-# the folder <prefix>/share/storno/, installed here, beside it. The user's data then goes to the
-# user's own folders (app/UConstUnit.h), never into the system's.
+# the folder <prefix>/share/storno/, installed here, beside it. The user's settings and log then go
+# to the user's own folders, and the refund register to the till's folder /var/lib/storno, which
+# the package's postinst makes for the group storno (app/UConstUnit.h).
 include(GNUInstallDirs)
 
 # `cmake --install` and cpack install what was built and never build the whole tree (tests and
@@ -59,6 +60,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The dependencies come from the binaries: Qt 6, the HTTP library of the service
 # (libcpp-httplib0.11) and OpenSSL (libssl3) among them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The postinst makes the group storno with addgroup; CPack adds the libraries' dependencies to
+# this one.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser")
+# The postinst makes the till's folder and the group; the postrm removes the folder on purge when
+# it is empty. Strict permissions: the scripts go in as 0755 whatever their mode in the sources.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${STORNO_PACKAGING_DIR}/postinst
+                                       ${STORNO_PACKAGING_DIR}/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The summary above is its first line; CPack indents these and turns the empty line into " .".
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "storno reads a cash receipt from the electronic journal of a fiscal device

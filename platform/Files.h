@@ -8,22 +8,44 @@ namespace platform {
 bool IsExistingFile(const std::string& path);
 
 // True when the executable lies in <prefix>/bin and <prefix>/share/storno/ exists: the layout a
-// package installs. The program then keeps its data in the user's own directories, since the
-// executable's folder belongs to the system. Anywhere else the data lies beside the executable.
-// Decided by where the executable is, never by whether its folder is writable (root can write
-// anywhere).
+// package installs. The program then keeps its data in the user's own directories and the till's
+// folder, since the executable's folder belongs to the system. Anywhere else the data lies beside
+// the executable. Decided by where the executable is, never by whether its folder is writable (root
+// can write anywhere).
 bool IsInstalledExecutable(const std::string& exePath);
 
 // The program's folder among the user's settings: $XDG_CONFIG_HOME/storno, else
 // ~/.config/storno. A relative $XDG_CONFIG_HOME is ignored, as the base directory rules ask.
 std::string UserConfigDirectory();
 
-// The program's folder among the user's state data (log, register): $XDG_STATE_HOME/storno, else
+// The program's folder among the user's state data (the log): $XDG_STATE_HOME/storno, else
 // ~/.local/state/storno.
 std::string UserStateDirectory();
+
+// The machine-wide folder of what belongs to the till rather than to whoever is logged in (the
+// refund register, the desk's identity): $STORNO_STATE_DIR when set, else /var/lib/storno. The
+// package makes it (root:storno, mode 2775); the program never does.
+std::string MachineStateDirectory();
+
+// Why this user cannot make and write files in the folder: "" when it can, else a short English
+// reason ("does not exist", "is not a folder", or the system's reason with the user's name).
+std::string FolderWriteProblem(const std::string& path);
+
+// Why this user cannot read and write the existing file: "" when it can or the file is missing.
+std::string FileWriteProblem(const std::string& path);
 
 // Creates the directory and any missing parent with mode 0700 (the user's data is nobody else's);
 // directories that exist keep their mode. True when it is a directory afterwards.
 bool MakePrivateDirectories(const std::string& path);
+
+// True when files made in the folder are for its whole group: the folder is setgid and
+// group-writable, as the till's folder the package makes (root:storno, mode 2775).
+bool IsGroupSharedFolder(const std::string& path);
+
+// Makes and opens a new file as ::open(path, flags | O_CREAT | O_EXCL, 0644) does, except that in a
+// group-shared folder the file is made 0660 whatever the umask: every member of the group must
+// write what one of them made (a umask of 022 would leave it to its maker), and the setgid folder
+// gives it the group. The descriptor, or -1 with errno.
+int OpenNewFile(const std::string& path, int flags);
 
 }  // namespace platform

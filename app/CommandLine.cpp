@@ -73,6 +73,12 @@ class Parser {
       line.Command = word == "search" ? TCommand::cmdSearch : TCommand::cmdRefund;
       if (AtEnd()) return Fail(word + " needs a receipt number");
       line.RecieptNoText = Next();  // validated as the window validates the field
+    } else if (word == "settle") {
+      line.Command = TCommand::cmdSettle;
+      if (AtEnd()) return Fail("settle needs a receipt number");
+      line.RecieptNoText = Next();
+    } else if (word == "new-register") {
+      line.Command = TCommand::cmdNewRegister;
     } else if (word == "serve") {
       line.Command = TCommand::cmdServe;
     } else if (word == "history") {
@@ -109,9 +115,21 @@ class Parser {
     return problem.empty() || Fail(problem);
   }
 
+  // What the paper roll shows: exactly one of --printed and --not-printed.
+  bool SettleOptions(TCommandLine& line) {
+    while (!AtEnd()) {
+      const std::string& arg = Next();
+      if ((arg != "--printed" && arg != "--not-printed") || line.Printed)
+        return Fail("settle takes --printed or --not-printed, once, not " + arg);
+      line.Printed = arg == "--printed";
+    }
+    return line.Printed || Fail("settle needs --printed or --not-printed");
+  }
+
   // The answers of refund, after its N.
   bool Options(TCommandLine& line) {
     if (line.Command == TCommand::cmdServe) return ServeOptions(line);
+    if (line.Command == TCommand::cmdSettle) return SettleOptions(line);
     while (!AtEnd()) {
       const std::string& arg = Next();
       if (line.Command != TCommand::cmdRefund) return Fail("unexpected argument: " + arg);
@@ -214,6 +232,12 @@ std::string UsageText() {
          "  refund N [--reason O|R|T] [--credit-note NUMBER] [--yes] [--again] [--items LIST]\n"
          "                        a search for N, then the refund of it\n"
          "  history [N]           the refund register, newest first (only receipt N when given)\n"
+         "  settle N --printed|--not-printed\n"
+         "                        records what the paper roll shows of receipt N's refund that "
+         "was\n"
+         "                        left in doubt: printed and paid, or not printed\n"
+         "  new-register          starts a new, empty refund register where none is (move a\n"
+         "                        damaged one aside first); the desk takes it as its register\n"
          "  serve [--listen ADDRESS:PORT] [--token-file FILE] [--tls-cert FILE --tls-key FILE]\n"
          "                        the refund service over HTTP/JSON (default 127.0.0.1:8715);\n"
          "                        another address than this machine's needs a token and TLS\n"

@@ -14,6 +14,8 @@ enum class TCommand {
   cmdSearch,
   cmdRefund,
   cmdHistory,
+  cmdSettle,
+  cmdNewRegister,
   cmdServe,
   cmdVersion,
   cmdHelp
@@ -29,6 +31,9 @@ struct TCommandLine {
   std::optional<std::string> CreditNote;  // --credit-note
   bool Yes = false;                       // --yes
   bool Again = false;                     // --again: refund a receipt that was refunded already
+  // settle: what the paper roll shows of the receipt's refund left in doubt (--printed: printed
+  // and paid; --not-printed: no such refund).
+  std::optional<bool> Printed;
   // --items: the articles to refund (no quantity: all that is left of it); none: everything.
   std::vector<TRefundItem> Items;
   // serve: where and how the service listens.

@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include "app/DemoDevice.h"
+#include "app/DeskRegister.h"
 #include "app/MainUnit.h"
 #include "app/SearchInput.h"
 #include "app/TerminalView.h"
 #include "app/service/ServiceRun.h"
+#include "base/CustomMessages.h"
 #include "base/StrResUnit.h"
 #include "platform/Cp1251.h"
 
@@ -43,6 +45,23 @@ int Perform(const TCommandLine& line, TMainForm& form, TTerminalView& view, std:
     case TCommand::cmdTest:
       form.btnTestPrnClick();
       return ExitStatusOf(form.LastResult());
+    case TCommand::cmdNewRegister:
+      try {
+        TTerminalView::WriteText(out, msgNewRegisterStarted + " " + StartNewRegister());
+        return 0;
+      } catch (const EUserMsgError& e) {
+        view.ShowError(msgError + "\r" + e.UserMsg());
+        return 1;
+      }
+    case TCommand::cmdSettle: {
+      const int n = RecieptNumberOf(platform::Utf8ToCp1251(line.RecieptNoText));
+      if (n <= 0) {
+        view.ShowError(msgError + "\r" + msgInvalidRecieptNo);
+        return 1;
+      }
+      form.SettleRefund(n, *line.Printed);
+      return ExitStatusOf(form.LastResult());
+    }
     case TCommand::cmdHistory: {
       std::optional<int32_t> number;
       if (!line.RecieptNoText.empty()) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/DeskRegister.h"
 #include "app/ErrorReport.h"
 #include "app/FileLogger.h"
 #include "app/MainUnit.h"
@@ -20,8 +21,6 @@
 #include "platform/Cp1251.h"
 #include "printer/RS232DeviceUnit.h"
 #include "receipt/RecieptUnit.h"
-#include "register/OpenRegister.h"
-#include "register/PendingRegister.h"
 #include "register/RefundAttempt.h"
 
 namespace {
@@ -112,19 +111,9 @@ void TMainForm::OKbtnClick() {
 
 refreg::RefundRegister& TMainForm::Register() {
   if (FRegister) return *FRegister;
-  const std::string location = FOptions.Demo ? ":memory:" : RegisterLocation();
-  try {
-    std::unique_ptr<refreg::RefundRegister> store = refreg::OpenRefundRegister(location);
-    // A server can go away in the middle of a refund; what it could not take waits in a file
-    // of this desk until it can.
-    if (refreg::IsServerUri(location))
-      store = std::make_unique<refreg::PendingRegister>(
-          std::move(store),
-          RegisterFilePath().substr(0, RegisterFilePath().rfind('.')) + ".pending");
-    FRegister = std::move(store);
-  } catch (const refreg::RegisterError& e) {
-    throw EUserMsgError(msgRegisterError + " " + refreg::RedactedLocation(location), e.what());
-  }
+  TDeskRegister opened = OpenDeskRegister(FOptions.Demo);
+  FRegister = std::move(opened.Store);
+  FDeskId = opened.DeskId;
   LogMessage("Refund register: " + FRegister->Describe());
   return *FRegister;
 }
@@ -154,6 +143,10 @@ void TMainForm::DoStorno() {
   }
   TRefundContext context;
   context.Store = [this]() -> refreg::RefundRegister& { return Register(); };
+  context.DeskId = [this] {
+    Register();
+    return FDeskId;
+  };
   context.AskRepeat = FOptions.AskRepeat;
   context.AllowRepeat = FOptions.AllowRepeat;
   context.SearchedNo = FSearchedNo;

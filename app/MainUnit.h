@@ -64,6 +64,10 @@ class TMainForm {
   // The register's list of refund attempts (of one receipt when given), newest first, as text;
   // false with the error reported when the register cannot be read.
   bool RefundHistory(std::optional<int32_t> recieptNo, std::string& text);
+  // Records what the paper roll shows of receipt N's unfinished refund that the recovery could
+  // not decide: printed (closed, paid) or not printed (cancelled). The deliberate way out too
+  // when the desk that left it is gone.
+  void SettleRefund(int32_t recieptNo, bool printed);
   // The history list in the window; the receipt the operator picks from it is searched.
   void btnHistoryClick();
 
@@ -111,5 +115,6 @@ class TMainForm {
   bool FNoPorts = false;  // the first show found no serial port at all
   TPortDiscoveryRoots FPortRoots;
   std::unique_ptr<refreg::RefundRegister> FRegister;
+  std::string FDeskId;  // this desk's identity, known once the register is open
   TActionResult FLastResult = TActionResult::arDone;
 };

@@ -16,7 +16,7 @@ void RecordOrStop(refreg::RefundRegister& store, const std::function<void()>& ch
       throw EUserMsgError(
           msgRefundActiveElsewhere + (e.Holder().empty() ? "" : " (" + e.Holder() + ")"), e.what());
     if (e.kind() == RegisterError::Kind::Busy) throw EUserMsgError(msgRegisterBusy, e.what());
-    throw EUserMsgError(msgRegisterError + " " + store.Describe(), e.what());
+    throw ERegisterFailure(msgRegisterError + " " + store.Describe(), e.what());
   }
 }
 
@@ -37,9 +37,13 @@ void TRefundLedger::Opened(int32_t allReceipt, int32_t fiscReceipt) {
   Save();
 }
 
+void TRefundLedger::PaymentSending() {
+  ++attempt_.PaymentsSent;
+  Save();
+}
+
 void TRefundLedger::PaymentAnswered(int64_t cents) {
   attempt_.PaidBackCents += cents;
-  ++attempt_.PaymentsSent;
   Save();
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "base/CustomMessages.h"
 #include "register/RefundAttempt.h"
 
 namespace refreg {
@@ -23,6 +24,9 @@ class TRefundLedger {
   const refreg::RefundAttempt& Attempt() const { return attempt_; }
 
   void Opened(int32_t allReceipt, int32_t fiscReceipt);
+  // A payment is about to be sent: from here on the printer may hold money paid out, so a
+  // printer found without the receipt no longer proves that nothing was paid.
+  void PaymentSending();
   void PaymentAnswered(int64_t cents);
   // Every payment has been answered: from here on the refund counts as paid out.
   void PaymentsComplete();
@@ -38,5 +42,13 @@ class TRefundLedger {
   refreg::RefundAttempt attempt_;
 };
 
-// Wraps a register call: a RegisterError becomes the operator's message naming the store.
+// The register could not be opened, read or written: the operator's text says so and that
+// nothing was printed, which holds only until the refund receipt is opened.
+class ERegisterFailure : public EUserMsgError {
+ public:
+  using EUserMsgError::EUserMsgError;
+};
+
+// Wraps a register call: a RegisterError becomes the operator's message naming the store
+// (ERegisterFailure, unless the register was busy or another attempt holds the receipt).
 void RecordOrStop(refreg::RefundRegister& store, const std::function<void()>& change);

@@ -16,7 +16,9 @@ namespace {
 
 constexpr double kHalfCent = 0.005;
 
-bool PaymentsWereComplete(const refreg::RefundAttempt& attempt) {
+// The close was committed (or, in a register written before that was kept, the payments were
+// complete): the printer was told to close it.
+bool CloseWasCommitted(const refreg::RefundAttempt& attempt) {
   return attempt.PaymentsComplete || attempt.State == refreg::AttemptState::Paid;
 }
 
@@ -30,13 +32,15 @@ TRecoveryAction DecideRecovery(const std::optional<refreg::RefundAttempt>& attem
                                const TPrinterReceiptState& printer) {
   if (!printer.Open) {
     if (!attempt) return TRecoveryAction::Nothing;
-    return PaymentsWereComplete(*attempt) ? TRecoveryAction::RecordClosed
-                                          : TRecoveryAction::RecordCancelled;
+    if (CloseWasCommitted(*attempt)) return TRecoveryAction::RecordClosed;
+    // A receipt without a payment cannot be closed, so with none ever sent the printer (or
+    // nothing at all) ended it unpaid. With one sent and no close committed, only the roll knows.
+    return attempt->PaymentsSent > 0 ? TRecoveryAction::Undecided
+                                     : TRecoveryAction::RecordCancelled;
   }
   if (!attempt) return TRecoveryAction::ForeignOpenReceipt;
-  const bool paidSome = printer.Tender > kHalfCent;
-  if (IsFullyPaid(printer) || (paidSome && !printer.CanVoid))
-    return TRecoveryAction::CompleteAndClose;
+  // Money may have been handed out: the refund is finished, never cancelled.
+  if (printer.Tender > kHalfCent) return TRecoveryAction::CompleteAndClose;
   if (printer.CanVoid) return TRecoveryAction::CancelAndGoOn;
   return TRecoveryAction::StopNotCancellable;
 }
@@ -47,6 +51,8 @@ using refreg::AttemptState;
 using refreg::RefundAttempt;
 
 constexpr char kFieldSeparator = '\x1F';
+constexpr const char* kUndecidedNote =
+    "undecided: a payment may have been sent and no close was recorded; settle from the paper roll";
 
 int64_t Cents(double amount) {
   return static_cast<int64_t>(std::llround(amount * 100));
@@ -101,10 +107,13 @@ class TRecovery {
       case TRecoveryAction::RecordCancelled:
         Finish(*attempt, AttemptState::Cancelled);
         return;
+      case TRecoveryAction::Undecided:
+        LeaveInDoubt(*attempt);
+        return;
     }
   }
 
-  std::vector<RefundAttempt> Resolved() const { return resolved_; }
+  TRecoveryOutcome Outcome() const { return outcome_; }
 
  private:
   void Query(bool ok) {
@@ -119,13 +128,21 @@ class TRecovery {
         prefix + printer_.LastErrorText);
   }
 
-  // Pays the rest in cash and closes; a credit note gets the attempt's own customer block.
+  // Pays the rest in cash and closes; a credit note gets the attempt's own customer block. The
+  // payment and the close are each committed before they are sent.
   void Complete(RefundAttempt attempt, const TPrinterReceiptState& printer) {
     const double rest = printer.Amount - printer.Tender;
     char code = 0;
     double change = 0;
-    if (rest > 0.005)
+    if (rest > kHalfCent) {
+      ++attempt.PaymentsSent;
+      Record(attempt);
       Require(printer_.Payment("", "", 'P', rest, code, change), "Print payment failed: ");
+    }
+    attempt.PaidBackCents = Cents(printer.Amount);
+    attempt.PaymentsComplete = true;
+    attempt.State = AttemptState::Paid;
+    Record(attempt);
     if (printer.IsInvoice) {
       const std::vector<std::string> f = UnpackClientBlock(attempt.ClientBlock);
       if (f.size() != 10 || f[2].empty())
@@ -140,18 +157,31 @@ class TRecovery {
     Require(printer_.CloseFiscalReceipt(all, fisc), "Close storno reciept failed: ");
     attempt.CloseAllReceipt = all;
     attempt.CloseFiscReceipt = fisc;
-    attempt.PaidBackCents = Cents(printer.Amount);
-    attempt.PaymentsComplete = true;
     Finish(attempt, AttemptState::Closed);
+  }
+
+  void Record(const RefundAttempt& attempt) {
+    RecordOrStop(store_, [&] { store_.Update(attempt); });
   }
 
   void Finish(RefundAttempt attempt, AttemptState state) {
     attempt.State = state;
     attempt.Note = "resolved by the next attempt";
-    RecordOrStop(store_, [&] { store_.Update(attempt); });
+    Record(attempt);
     LogMessage("Recovery: refund of reciept " + std::to_string(attempt.ReceiptNo) + " recorded " +
                refreg::StateName(state));
-    resolved_.push_back(attempt);
+    outcome_.Resolved.push_back(attempt);
+  }
+
+  // Nothing is open, a payment may have gone out and no close was committed: whether the refund
+  // was paid out is on the paper roll only, so the attempt stays in doubt until settled.
+  void LeaveInDoubt(RefundAttempt attempt) {
+    attempt.State = AttemptState::InDoubt;
+    attempt.Note = kUndecidedNote;
+    Record(attempt);
+    LogMessage("Recovery: refund of reciept " + std::to_string(attempt.ReceiptNo) +
+               " left in doubt: a payment may have been sent and no close was recorded");
+    outcome_.Undecided.push_back(attempt);
   }
 
   static std::string Describe(const std::optional<RefundAttempt>& attempt) {
@@ -174,6 +204,8 @@ class TRecovery {
         return "record closed";
       case TRecoveryAction::RecordCancelled:
         return "record cancelled";
+      case TRecoveryAction::Undecided:
+        return "leave in doubt";
       case TRecoveryAction::ForeignOpenReceipt:
         return "bring the printer back and stop";
     }
@@ -182,16 +214,21 @@ class TRecovery {
 
   printer::TRS32Device& printer_;
   refreg::RefundRegister& store_;
-  std::vector<RefundAttempt> resolved_;
+  TRecoveryOutcome outcome_;
 };
 
 }  // namespace
 
-std::vector<RefundAttempt> RecoverInterrupted(printer::TRS32Device& printer,
-                                              refreg::RefundRegister& store,
-                                              const std::string& printerFmin) {
+TRecoveryOutcome RecoverInterrupted(printer::TRS32Device& printer, refreg::RefundRegister& store,
+                                    const std::string& printerFmin, const std::string& deskId) {
   std::vector<RefundAttempt> unfinished;
   RecordOrStop(store, [&] { unfinished = store.Unfinished(printerFmin); });
+  // Another desk's attempt is that desk's to resolve, even on a printer reporting the same
+  // identity: its receipt may be open on its own printer right now. Attempts recorded before
+  // desks had an identity are taken as this desk's.
+  std::erase_if(unfinished, [&](const RefundAttempt& a) {
+    return !a.DeskId.empty() && !deskId.empty() && a.DeskId != deskId;
+  });
   TRecovery recovery(printer, store);
   const TPrinterReceiptState state = recovery.ReadPrinter();
   // The printer holds at most one receipt: the newest attempt's. Older ones are long gone.
@@ -203,7 +240,7 @@ std::vector<RefundAttempt> RecoverInterrupted(printer::TRS32Device& printer,
   // A non-fiscal receipt left open is closed; nothing fiscal is open any more.
   if (!state.Open && !printer.CancelOpenReceipts())
     throw EUserMsgError(msgCommError + " " + ComPortName, printer.LastErrorText);
-  return recovery.Resolved();
+  return recovery.Outcome();
 }
 
 std::string PackClientBlock(const std::vector<std::string>& fields) {

@@ -70,8 +70,10 @@ TStornoRun::~TStornoRun() = default;
 void TStornoRun::Run() {
   try {
     Steps();
+  } catch (const ERegisterFailure& e) {
+    throw Failed(e, true);
   } catch (const EUserMsgError& e) {
-    throw Failed(e);
+    throw Failed(e, false);
   }
 }
 
@@ -83,6 +85,7 @@ void TStornoRun::Steps() {
   AskOperator();
   LogMessage("Begin storno. Reciept from KLEN: " + reciept_->RawText);
   ConnectPrinter();
+  CheckFiscalMemoryNumbers();
   if (RecoverInterrupted()) return;
   // What the recovery resolved of this receipt changes what is left of it.
   if (choiceWaits_ || recoveredThisReceipt_) {
@@ -113,6 +116,9 @@ void TStornoRun::CheckReciept() {
   const std::string type = LowerAscii(header_->RecieptType);
   if (type == "cancel") throw EUserMsgError(msgAnnulledReciept, "Annulled reciept can't cancel");
   if (type == "credit") throw EUserMsgError(msgRefundReciept, "Can't cancel refund reciept");
+  if (!IsFiscalMemoryNumber(header_->FMIN))
+    throw EUserMsgError(msgJournalFminInvalid + " " + Q(header_->FMIN),
+                        "The journal reports no valid FMIN: " + Q(header_->FMIN));
 }
 
 void TStornoRun::AskOperator() {
@@ -245,6 +251,7 @@ void TStornoRun::OpenReceipt() {
   int32_t all = 0, fisc = 0;
   openSent_ = true;
   Require(printer_->OpenStornoReceipt(params_, all, fisc), "Failed print reciept: ");
+  openAnswered_ = true;
   ledger_->Opened(all, fisc);
   TestPausePoint("after-open");
 }
@@ -392,6 +399,7 @@ void TStornoRun::Pay(const TPlanPayment& payment, int64_t cents) {
                Money(cents));
   // The total is paid already: the payment is left out, so no change is given.
   if (cents > 0) {
+    ledger_->PaymentSending();
     SendPayment(payment, static_cast<double>(cents) / 100);
     ledger_->PaymentAnswered(payment.InCurrency ? payment.PaidCents : cents);
   }

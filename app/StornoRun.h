@@ -35,7 +35,17 @@ struct TRefundContext {
   int32_t SearchedNo = 0;
   // The articles to refund; none: everything that is still refundable.
   std::vector<TRefundItem> Items;
+  // This desk's identity, known once the register is open: the recovery resolves only the
+  // desk's own unfinished attempts, and every attempt names it.
+  std::function<std::string()> DeskId;
 };
+
+// What the operator reads about an interrupted refund of the receipt that the recovery could not
+// decide: what to check on the paper roll and the commands that record it.
+std::string UndecidedText(int32_t receiptNo);
+
+// A fiscal memory number as the printers and journals of this system report it: eight digits.
+bool IsFiscalMemoryNumber(const std::string& fmin);
 
 // A declined question: the refund ends quietly.
 struct EStornoStopped {};
@@ -91,13 +101,24 @@ class TStornoRun {
   // Resolves an interrupted refund on this printer first; true when that was this receipt's
   // refund of the same articles and it ended closed, so nothing more is printed.
   bool RecoverInterrupted();
+  bool IsThisReceipt(const refreg::RefundAttempt& a) const;
+  std::string DeskId() const;
+  // The settled attempt `a` of this receipt is what this run was asked to refund.
+  bool IsRequestOf(const refreg::RefundAttempt& a);
+  // The interrupted refund completed was another request: the operator is told that this one
+  // was not printed (the window asks whether to print it now, default No).
+  void AskAfterOtherRequest(const refreg::RefundAttempt& a);
+  // No refund quotes a receipt without both fiscal memory numbers: refused before the open.
+  void CheckFiscalMemoryNumbers() const;
   void BeginAttempt();
   // With the attempt recorded (no other desk can start one of this receipt now), the register
   // must still hold the earlier refunds the plan was made from.
   void CheckRefundsUnchanged();
   // Records how a failed run ended and tells the operator what is at stake once the refund
   // receipt may have been opened.
-  EUserMsgError Failed(const EUserMsgError& error);
+  EUserMsgError Failed(const EUserMsgError& error, bool registerFailed);
+  // After the open: what is known of the refund on the printer and what the next attempt does.
+  std::string OutcomeText() const;
   bool NoAnswer() const;
   void AskOperator();
   void ConnectPrinter();
@@ -142,6 +163,7 @@ class TStornoRun {
   std::string printerFmin_, printerSerial_;
   bool repeat_ = false;
   bool openSent_ = false;       // the open command has gone out: the printer may hold the refund
+  bool openAnswered_ = false;   // the printer answered the open: it holds the refund receipt
   bool cancelledHere_ = false;  // the run cancelled its own unpaid refund receipt
   int32_t closeAll_ = 0;        // the printed refund receipt's number
   std::optional<refreg::RefundAttempt> recovered_;  // this receipt's refund, closed by recovery

@@ -5,6 +5,7 @@
 #include "app/MainView.h"
 #include "app/RefundLedger.h"
 #include "app/RefundOutcomeText.h"
+#include "app/RefundPlanMoney.h"
 #include "app/RefundRecovery.h"
 #include "app/StornoRun.h"
 #include "app/TestPause.h"
@@ -57,16 +58,26 @@ std::optional<refreg::RefundAttempt> TStornoRun::ClosedAttempt() const {
 
 bool TStornoRun::RecoverInterrupted() {
   refreg::RefundRegister& store = context_.Store();
-  for (const refreg::RefundAttempt& a : ::RecoverInterrupted(*printer_, store, printerFmin_)) {
-    const bool same = a.ReceiptFmin == header_->FMIN && a.ReceiptNo == header_->RecieptNo;
+  const TRecoveryOutcome outcome = ::RecoverInterrupted(*printer_, store, printerFmin_, DeskId());
+  for (const refreg::RefundAttempt& a : outcome.Undecided)
+    if (IsThisReceipt(a))
+      throw EUserMsgError(UndecidedText(a.ReceiptNo),
+                          "The interrupted refund " + std::to_string(a.Id) +
+                              " of this reciept is in doubt: settle it from the paper roll");
+  for (const refreg::RefundAttempt& a : outcome.Resolved) {
+    const bool same = IsThisReceipt(a);
     const bool closed = a.State == refreg::AttemptState::Closed;
     recoveredThisReceipt_ = recoveredThisReceipt_ || same;
-    // The same request again (or one the interrupted refund left no room for) was a retry of
-    // it: that refund is this one's, and nothing more is printed.
-    if (same && closed && (choiceWaits_ || a.Articles == ArticlesText(PlannedQuantities(plan_)))) {
-      recovered_ = a;
-      closed_ = true;
-    } else if (!same || closed) {
+    if (same && closed) {
+      // The same request again was a retry of it: that refund is this one's, and nothing more
+      // is printed. Another request is not silently taken for it.
+      if (!IsRequestOf(a))
+        AskAfterOtherRequest(a);
+      else {
+        recovered_ = a;
+        closed_ = true;
+      }
+    } else if (!same) {
       view_.ShowInfo((closed ? msgInterruptedClosed : msgInterruptedCancelled) + " " +
                      std::to_string(a.ReceiptNo));
     }
@@ -77,10 +88,59 @@ bool TStornoRun::RecoverInterrupted() {
   return recovered_.has_value();
 }
 
+std::string TStornoRun::DeskId() const {
+  return context_.DeskId ? context_.DeskId() : std::string();
+}
+
+bool TStornoRun::IsThisReceipt(const refreg::RefundAttempt& a) const {
+  return a.ReceiptFmin == header_->FMIN && a.ReceiptNo == header_->RecieptNo;
+}
+
+bool TStornoRun::IsRequestOf(const refreg::RefundAttempt& a) {
+  const TArticleQuantities sold = SoldQuantities(ReceiptArticles(*reciept_));
+  if (NothingIn(sold)) return context_.Items.empty();
+  // What this request takes as it would have before the interrupted refund.
+  const TReceiptRefunds before = ReadReceiptRefunds(context_.Store(), *reciept_, a.Id);
+  const TArticleChoice choice = ::ChooseArticles(Remaining(sold, before.Earlier), context_.Items);
+  if (choice.Result != TArticleChoice::Verdict::Ok) return a.IsRepeat && context_.Items.empty();
+  return ArticlesText(choice.Quantities) == a.Articles;
+}
+
+void TStornoRun::AskAfterOtherRequest(const refreg::RefundAttempt& a) {
+  const std::string said = msgInterruptedClosed + " " + std::to_string(a.ReceiptNo) + "\r" +
+                           msgRefundReceiptNo + " " + std::to_string(RefundReceiptNo(a)) + ": " +
+                           a.Articles + ", " + refund_money::MoneyText(a.PaidBackCents) + "\r" +
+                           msgInterruptedOther;
+  LogMessage("The interrupted refund of this reciept (" + a.Articles +
+             ") was completed; the request differs and was not printed");
+  if (!context_.AskRepeat)
+    throw EUserMsgError(said, "The interrupted refund " + std::to_string(a.Id) +
+                                  " was completed; this request differs and was not printed");
+  if (view_.ConfirmYesNoDefaultNo(said + "\r" + msgRefundRequestedToo + "?") != mrYes)
+    throw EStornoStopped{};
+}
+
+bool IsFiscalMemoryNumber(const std::string& fmin) {
+  return fmin.size() == 8 && fmin.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::string UndecidedText(int32_t receiptNo) {
+  const std::string n = std::to_string(receiptNo);
+  return msgRefundUndecided + "\rstorno settle " + n + " --printed  (" + msgSettlePrinted +
+         ")\rstorno settle " + n + " --not-printed  (" + msgSettleNotPrinted + ")";
+}
+
+void TStornoRun::CheckFiscalMemoryNumbers() const {
+  if (!IsFiscalMemoryNumber(printerFmin_))
+    throw EUserMsgError(msgPrinterFminInvalid + " " + Q(printerFmin_),
+                        "The printer reports no valid FMIN: " + Q(printerFmin_));
+}
+
 void TStornoRun::BeginAttempt() {
   refreg::RefundAttempt a;
   a.PrinterFmin = printerFmin_;
   a.PrinterSerial = printerSerial_;
+  a.DeskId = DeskId();
   a.ReceiptFmin = header_->FMIN;
   a.ReceiptNo = header_->RecieptNo;
   a.UniqueSaleNo = header_->UniqueSellNo;
@@ -105,7 +165,7 @@ bool TStornoRun::NoAnswer() const {
   return code >= printer::peComNotActive && code <= printer::peLength;
 }
 
-EUserMsgError TStornoRun::Failed(const EUserMsgError& error) {
+EUserMsgError TStornoRun::Failed(const EUserMsgError& error, bool registerFailed) {
   if (!ledger_) return error;
   if (!openSent_) {
     ledger_->End(refreg::AttemptState::Failed, error.Message());
@@ -116,10 +176,20 @@ EUserMsgError TStornoRun::Failed(const EUserMsgError& error) {
     return error;
   }
   // The printer may hold this refund, in part or whole: the next attempt finishes or cancels it.
-  if (NoAnswer()) ledger_->End(refreg::AttemptState::InDoubt, error.Message());
-  const std::string user =
-      error.UserMsg().empty() ? msgRefundInDoubt : error.UserMsg() + "\r\r" + msgRefundInDoubt;
-  return EUserMsgError(user, error.Message());
+  if (NoAnswer() || registerFailed) ledger_->End(refreg::AttemptState::InDoubt, error.Message());
+  // The register's own text says nothing was printed, which after the open is not known.
+  const std::string cause =
+      registerFailed ? msgRegisterNotRecorded + " " + context_.Store().Describe() : error.UserMsg();
+  const std::string outcome = OutcomeText();
+  return EUserMsgError(cause.empty() ? outcome : cause + "\r\r" + outcome, error.Message());
+}
+
+std::string TStornoRun::OutcomeText() const {
+  if (closed_) return msgOutcomeClosed + " " + std::to_string(closeAll_);
+  const refreg::RefundAttempt& a = ledger_->Attempt();
+  if (a.PaymentsComplete) return msgOutcomeClosing;
+  if (openAnswered_ && a.PaymentsSent == 0) return msgOutcomeNotPaid;
+  return msgRefundInDoubt;
 }
 
 std::string TStornoRun::SuccessText() const {

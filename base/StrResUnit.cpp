@@ -50,6 +50,10 @@ const std::string msgRegisterError =
        "отпечатана.\rФайл:");
 const std::string msgRegisterBusy =
     Cp("Регистърът на сторно бележките е зает от друга програма. Опитайте отново.");
+const std::string msgRegisterFolderNotWritable =
+    Cp("Папката на регистъра на сторно бележките не е достъпна за запис: потребителят трябва да е "
+       "в група storno (sudo usermod -aG storno ПОТРЕБИТЕЛ, след това нов вход в системата). "
+       "Сторно бележка не е отпечатана.\rПапка:");
 const std::string msgAlreadyRefunded = Cp("Касовата бележка вече е сторнирана");
 const std::string msgRefundDate = Cp("Дата");
 const std::string msgRefundReceiptNo = Cp("Сторно бележка No");
@@ -71,6 +75,51 @@ const std::string msgForeignOpenReceipt = Cp(
 const std::string msgOpenNotCancellable =
     Cp("Във фискалния принтер има отворена сторно бележка, която не може да бъде анулирана. Нищо "
        "повече не е отпечатано.");
+const std::string msgRegisterNotRecorded =
+    Cp("Регистърът на сторно бележките не записа хода на сторнирането:");
+const std::string msgOutcomeClosed =
+    Cp("Сторно бележката е отпечатана и платена. Следващият опит само ще я запише в регистъра; не "
+       "я сторнирайте отново.\rСторно бележка No");
+const std::string msgOutcomeClosing =
+    Cp("Сторно бележката е платена изцяло; не е известно дали принтерът я е затворил. Следващият "
+       "опит ще я затвори, без да плаща отново.");
+const std::string msgOutcomeNotPaid =
+    Cp("Сторно бележката е отворена в принтера и нищо не е платено по нея. Следващият опит ще я "
+       "анулира.");
+const std::string msgRefundUndecided =
+    Cp("Не е известно дали прекъснатата сторно бележка е платена: плащане може да е изпратено, "
+       "затваряне не е записано, а в принтера няма отворена бележка. Нищо не е отпечатано.\r"
+       "Проверете контролната лента на принтера и запишете какво показва с командата:");
+const std::string msgSettlePrinted = Cp("сторно бележката е отпечатана и платена");
+const std::string msgSettleNotPrinted = Cp("няма такава сторно бележка");
+const std::string msgSettled = Cp("Записано е в регистъра: сторно бележка на касова бележка No");
+const std::string msgNothingToSettle =
+    Cp("В регистъра няма незавършено сторниране на касова бележка No");
+const std::string msgInterruptedOther =
+    Cp("Прекъснатото сторниране беше с други артикули. Заявеното сега не е отпечатано.");
+const std::string msgRefundRequestedToo = Cp("Да се сторнира ли и заявеното сега");
+const std::string msgJournalFminInvalid =
+    Cp("Електронната контролна лента не съобщава валиден номер на фискалната памет (FMIN), а "
+       "сторно бележката трябва да го посочи. Сторно бележка не е отворена.\rFMIN:");
+const std::string msgPrinterFminInvalid =
+    Cp("Фискалният принтер не съобщава валиден номер на фискалната памет (FMIN). Сторно бележка "
+       "не е отворена.\rFMIN:");
+const std::string msgRegisterNotThisDesks =
+    Cp("Регистърът на сторно бележките не е този, който работното място е използвало досега "
+       "(изчезнал и създаден наново или подменен). Сторно бележка не е отпечатана.\rРегистър:");
+const std::string msgStartNewRegister =
+    Cp("Върнете файла на регистъра от резервно копие. Нов регистър се започва съзнателно с "
+       "командата: storno new-register");
+const std::string msgRegisterMissing =
+    Cp("Файлът на регистъра на сторно бележките липсва, а работното място вече е работило с "
+       "регистър. Сторно бележка не е отпечатана.\rФайл:");
+const std::string msgDeskFileNotWritten =
+    Cp("Самоличността на работното място не може да бъде записана. Сторно бележка не е "
+       "отпечатана.\rФайл:");
+const std::string msgNewRegisterStarted = Cp("Започнат е нов регистър на сторно бележките:");
+const std::string msgRegisterExists =
+    Cp("Файлът на регистъра вече съществува; преместете го, ако наистина започвате нов "
+       "регистър.\rФайл:");
 const std::string msgCannotPrintLine =
     Cp("Касовата бележка не може да бъде отпечатана изцяло. Сторно бележка не е отворена.\rРед:");
 const std::string msgManyReciepts = Cp("Данните от КЛЕН съдържат повече от една касова бележка");

@@ -47,7 +47,9 @@ bool Contains(const std::string& text, const std::string& part) {
 
 // The code of a core failure from its operator text; the texts are the catalogue's own.
 std::string CodeOf(const std::string& user) {
-  if (Contains(user, msgRefundInDoubt)) return "outcome_in_doubt";
+  for (const std::string* outcome :
+       {&msgRefundInDoubt, &msgOutcomeClosing, &msgOutcomeNotPaid, &msgOutcomeClosed})
+    if (Contains(user, *outcome)) return "outcome_in_doubt";
   if (Contains(user, msgNotInJournal) || StartsWith(user, msgRecieptNotFound))
     return "receipt_not_found";
   if (StartsWith(user, msgInvalidRecieptNo)) return "invalid_receipt_number";

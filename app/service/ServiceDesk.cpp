@@ -48,8 +48,10 @@ TServiceError SearchFailure(const std::exception& e) {
 
 }  // namespace
 
-TServiceDesk::TServiceDesk(refreg::RefundRegister& store)
-    : store_(store), printer_(std::make_unique<printer::TRS32Device>()) {}
+TServiceDesk::TServiceDesk(refreg::RefundRegister& store, std::string deskId)
+    : store_(store),
+      deskId_(std::move(deskId)),
+      printer_(std::make_unique<printer::TRS32Device>()) {}
 
 TServiceDesk::~TServiceDesk() = default;
 
@@ -102,6 +104,7 @@ TRefundOutcome TServiceDesk::Refund(const TRefundRequestBody& request) {
   TServiceView view(AnswersOf(request));
   TRefundContext context;
   context.Store = [this]() -> refreg::RefundRegister& { return store_; };
+  context.DeskId = [this] { return deskId_; };
   context.AskRepeat = false;
   context.AllowRepeat = request.Again;
   context.SearchedNo = request.Receipt;

@@ -54,7 +54,7 @@ struct TPrinterIdentity {
 // register is shared with the service's readers.
 class TServiceDesk {
  public:
-  explicit TServiceDesk(refreg::RefundRegister& store);
+  TServiceDesk(refreg::RefundRegister& store, std::string deskId);
   ~TServiceDesk();
   TServiceDesk(const TServiceDesk&) = delete;
   TServiceDesk& operator=(const TServiceDesk&) = delete;
@@ -72,5 +72,6 @@ class TServiceDesk {
   int64_t NewestAttemptOf(int32_t recieptNo);
 
   refreg::RefundRegister& store_;
+  std::string deskId_;
   std::unique_ptr<printer::TRS32Device> printer_;
 };

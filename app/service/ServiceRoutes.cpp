@@ -71,7 +71,7 @@ struct TRefundService::TRequestLog {
 TRefundService::TRefundService(TServiceConfig config, refreg::RefundRegister& store)
     : config_(std::move(config)),
       store_(store),
-      desk_(store),
+      desk_(store, config_.DeskId),
       requests_(store, platform::HostName()),
       queue_(config_.QueueCapacity),
       log_(std::make_unique<TRequestLog>()) {}

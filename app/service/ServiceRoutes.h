@@ -23,7 +23,8 @@ class RefundRegister;
 // What the service is started with.
 struct TServiceConfig {
   TServeOptions Listen;
-  std::string Token;  // the bearer token every request must carry; empty: none asked
+  std::string Token;   // the bearer token every request must carry; empty: none asked
+  std::string DeskId;  // this desk's identity, named in every refund attempt
   std::string Version;
   std::size_t QueueCapacity = 4;  // device requests waiting besides the running one
   std::size_t Threads = 16;       // connections served at once (reads are never queued)

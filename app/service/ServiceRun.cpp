@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/DeskRegister.h"
 #include "app/FileLogger.h"
 #include "app/UConstUnit.h"
 #include "app/service/AccessToken.h"
@@ -21,16 +22,6 @@
 #include "register/ServerUri.h"
 
 namespace {
-
-// The register of this run: in memory for the demo, as its printer starts empty each run.
-std::unique_ptr<refreg::RefundRegister> OpenStore(bool demo) {
-  const std::string location = demo ? ":memory:" : RegisterLocation();
-  std::unique_ptr<refreg::RefundRegister> store = refreg::OpenRefundRegister(location);
-  if (refreg::IsServerUri(location))
-    store = std::make_unique<refreg::PendingRegister>(
-        std::move(store), RegisterFilePath().substr(0, RegisterFilePath().rfind('.')) + ".pending");
-  return store;
-}
 
 void LoadRunSettings(const TStartOptions& options) {
   AppExePath = options.ExePath.empty() ? platform::RunningExecutablePath() : options.ExePath;
@@ -111,7 +102,9 @@ int RunService(const TServeOptions& serve, const TStartOptions& options, std::FI
   LoadRunSettings(options);
   std::unique_ptr<refreg::RefundRegister> store;
   try {
-    store = OpenStore(options.Demo);
+    TDeskRegister opened = OpenDeskRegister(options.Demo);
+    store = std::move(opened.Store);
+    config.DeskId = opened.DeskId;
   } catch (const std::exception& e) {
     std::fprintf(err, "storno serve: the refund register cannot be opened: %s\n", e.what());
     return 1;

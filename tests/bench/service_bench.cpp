@@ -86,7 +86,7 @@ struct Bench {
     config.Listen.Port = 0;
     config.Version = "bench";
     service = std::make_unique<TRefundService>(config, *store);
-    desk = std::make_unique<TServiceDesk>(*store);
+    desk = std::make_unique<TServiceDesk>(*store, "bench");
     std::string error;
     if (!service->Bind(error)) {
       std::fprintf(stderr, "%s\n", error.c_str());

@@ -3,10 +3,13 @@
 // cannot be printed whole, and a journal that answers with another receipt.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 #include "RefundFixture.h"
@@ -34,6 +37,18 @@ struct AfterCommand {
   uint8_t cmd;
   int occurrence;
 };
+
+// What the operator is told when the answer to cmd is lost: what is known of the refund then.
+std::string SaidWhenLostAfter(uint8_t cmd) {
+  switch (cmd) {
+    case 0x31:  // an article: the receipt is open, nothing paid
+      return msgOutcomeNotPaid;
+    case 0x38:  // the close: paid in full, the close not confirmed
+      return msgOutcomeClosing;
+    default:  // the open or a payment: not known
+      return msgRefundInDoubt;
+  }
+}
 
 class ExactlyOnceTest : public RefundFixture {
  protected:
@@ -125,7 +140,7 @@ TEST_F(ExactlyOnceTest, AAfterCommandAtAnyStepThenOneRetryPrintsOneRefund) {
     printer_->InjectFaultAt(devsim::PrinterFault::kAnswerLost, step.cmd, step.occurrence);
     Refund(n, mrNo, {mrYes});  // Yes: paid back in cash
     ASSERT_EQ(view_.errors.size(), 1u);
-    EXPECT_NE(view_.errors[0].find(msgRefundInDoubt), std::string::npos);
+    EXPECT_NE(view_.errors[0].find(SaidWhenLostAfter(step.cmd)), std::string::npos);
     EXPECT_TRUE(LogHasInOrder({"Do strono failed:"}));
 
     PressRefundAgain();
@@ -159,7 +174,7 @@ TEST_F(ExactlyOnceTest, APartChosenInTheWindowThenAAfterCommandAndTheButtonAgain
     printer_->InjectFaultAt(devsim::PrinterFault::kAnswerLost, step.cmd, step.occurrence);
     PressRefundAgain();
     ASSERT_EQ(view_.errors.size(), 1u);
-    EXPECT_NE(view_.errors[0].find(msgRefundInDoubt), std::string::npos);
+    EXPECT_NE(view_.errors[0].find(SaidWhenLostAfter(step.cmd)), std::string::npos);
     PressRefundAgain();
     EXPECT_TRUE(view_.errors.empty()) << view_.errors[0];
     ASSERT_FALSE(view_.infos.empty());
@@ -302,6 +317,189 @@ TEST_F(ProcessTest, ASecondRefundNeedsAgainOnTheCommandLine) {
   EXPECT_NE(desk_->Output().find(platform::Cp1251ToUtf8(platform::Cp("(повторно)"))),
             std::string::npos)
       << desk_->Output();
+}
+
+}  // namespace
+
+namespace {
+
+// Another program holding the register's write lock, as a backup tool or a stuck desk would.
+class RegisterLock {
+ public:
+  explicit RegisterLock(std::string path) : path_(std::move(path)) {}
+  ~RegisterLock() { Release(); }
+  void Take() {
+    if (db_ != nullptr) return;
+    sqlite3_open(path_.c_str(), &db_);
+    sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  }
+  void Release() {
+    if (db_ == nullptr) return;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+
+ private:
+  std::string path_;
+  sqlite3* db_ = nullptr;
+};
+
+enum class Fault { AnswerLost, RegisterBusy, Killed };
+
+// One fault, right after the printer ran the occurrence-th command cmd of a run.
+struct FaultAt {
+  Fault fault;
+  uint8_t cmd;
+  int occurrence;
+};
+
+// A fault in the refund and a second one while the next attempt recovers it.
+struct TwoFaults {
+  const char* name;
+  FaultAt first, second;
+};
+
+constexpr uint8_t kOpen = 0x90, kArticle = 0x31, kPayment = 0x35, kClose = 0x38, kCancel = 0x3C;
+
+class SecondFaultTest : public ExactlyOnceTest {
+ protected:
+  // Arms the fault for the next run: the lost answer in the printer, the lock (or the kill)
+  // from a command hook once the command ran.
+  void Arm(const FaultAt& at, const std::function<void()>& kill = {}) {
+    printer_->SetCommandHook(nullptr);
+    if (at.fault == Fault::AnswerLost) {
+      printer_->InjectFaultAt(devsim::PrinterFault::kAnswerLost, at.cmd, at.occurrence);
+      return;
+    }
+    auto seen = std::make_shared<int>(0);
+    printer_->SetCommandHook([this, at, seen, kill](uint8_t cmd) {
+      if (cmd != at.cmd || ++*seen != at.occurrence) return;
+      if (at.fault == Fault::RegisterBusy) lock_->Take();
+      if (at.fault == Fault::Killed) kill();
+    });
+  }
+
+  void Disarm() {
+    printer_->SetCommandHook(nullptr);
+    printer_->ClearFaults();
+    lock_->Release();
+  }
+
+  std::optional<RegisterLock> lock_;
+};
+
+// A first fault at the payment, the close, the open or an article, then a second one at the
+// recovery's payment, close or cancel; one more attempt after that. Each state the recovery acts
+// on is committed before it acts, so the roll holds exactly one closed refund paid exactly its
+// total, whatever the two faults were.
+TEST_F(SecondFaultTest, ASecondFaultDuringTheRecoveryStillPrintsOneRefund) {
+  const TwoFaults cases[] = {
+      {"answer lost after payment 1, then after the recovery's payment",
+       {Fault::AnswerLost, kPayment, 1},
+       {Fault::AnswerLost, kPayment, 1}},
+      {"answer lost after payment 1, then at the recovery's close",
+       {Fault::AnswerLost, kPayment, 1},
+       {Fault::AnswerLost, kClose, 1}},
+      {"answer lost after the last payment, then at the recovery's close",
+       {Fault::AnswerLost, kPayment, 2},
+       {Fault::AnswerLost, kClose, 1}},
+      {"register busy from payment 1 on, then from the recovery's close on",
+       {Fault::RegisterBusy, kPayment, 1},
+       {Fault::RegisterBusy, kClose, 1}},
+      {"register busy from the last payment on, then answer lost at the recovery's close",
+       {Fault::RegisterBusy, kPayment, 2},
+       {Fault::AnswerLost, kClose, 1}},
+      {"answer lost after the open, then at the recovery's cancel",
+       {Fault::AnswerLost, kOpen, 1},
+       {Fault::AnswerLost, kCancel, 1}},
+      {"answer lost after article 2, then at the recovery's cancel",
+       {Fault::AnswerLost, kArticle, 2},
+       {Fault::AnswerLost, kCancel, 1}},
+  };
+  Start();
+  lock_.emplace(dir_.File("storno-refunds.db"));
+  int number = 900;
+  for (const TwoFaults& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string n = std::to_string(++number);
+    const size_t rollBefore = printer_->PaperRoll().size();
+    Arm(c.first);
+    Refund(n, mrNo, {mrYes});
+    EXPECT_EQ(view_.errors.size(), 1u);
+    Disarm();
+    Arm(c.second);
+    PressRefundAgain();
+    Disarm();
+    PressRefundAgain();
+    EXPECT_TRUE(view_.errors.empty()) << view_.errors[0];
+    ASSERT_FALSE(view_.infos.empty());
+    EXPECT_EQ(view_.infos.back().find(msgStornoOk + " No:" + n), 0u) << view_.infos.back();
+    ExpectOneRefund(rollBefore, History(number));
+  }
+}
+
+// After the open the operator reads what is known of the refund and what the next attempt does,
+// never that nothing was printed when the printer may hold it.
+TEST_F(SecondFaultTest, TheMessageAfterTheOpenSaysWhatIsKnown) {
+  struct Case {
+    const char* name;
+    FaultAt fault;
+    std::string said;
+  } cases[] = {
+      {"answer lost after the open", {Fault::AnswerLost, kOpen, 1}, msgRefundInDoubt},
+      {"answer lost after an article", {Fault::AnswerLost, kArticle, 1}, msgOutcomeNotPaid},
+      {"answer lost after a payment", {Fault::AnswerLost, kPayment, 1}, msgRefundInDoubt},
+      {"register busy after the last payment",
+       {Fault::RegisterBusy, kPayment, 2},
+       msgRefundInDoubt},
+      {"register busy once closed", {Fault::RegisterBusy, kClose, 1}, msgOutcomeClosed},
+  };
+  Start();
+  lock_.emplace(dir_.File("storno-refunds.db"));
+  int number = 900;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string n = std::to_string(++number);
+    Arm(c.fault);
+    Refund(n, mrNo, {mrYes});
+    Disarm();
+    ASSERT_EQ(view_.errors.size(), 1u);
+    EXPECT_NE(view_.errors[0].find(c.said), std::string::npos) << view_.errors[0];
+    EXPECT_EQ(view_.errors[0].find(msgRegisterError), std::string::npos) << view_.errors[0];
+    Search(n);
+    PressRefundAgain();  // settles it before the next case
+    EXPECT_EQ(ClosedRefundsOf(n).size(), 1u);
+    EXPECT_FALSE(printer_->OpenReceipt().has_value());
+  }
+}
+
+// The process killed after the payment, and again during the recovery's close.
+TEST_F(ProcessTest, KilledTwiceStillPrintsOneRefund) {
+  const TwoFaults cases[] = {
+      {"killed after payment 1, then after the recovery's close",
+       {Fault::Killed, kPayment, 1},
+       {Fault::Killed, kClose, 1}},
+      {"killed after the last payment, then after the recovery's close",
+       {Fault::Killed, kPayment, 2},
+       {Fault::Killed, kClose, 1}},
+  };
+  int number = 900;
+  for (const TwoFaults& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string n = std::to_string(++number);
+    const size_t rollBefore = printer_->PaperRoll().size();
+    for (const FaultAt& at : {c.first, c.second}) {
+      auto seen = std::make_shared<std::atomic<int>>(0);
+      printer_->SetCommandHook([this, at, seen](uint8_t cmd) {
+        if (cmd == at.cmd && ++*seen == at.occurrence) desk_->Kill();
+      });
+      EXPECT_EQ(Run({"refund", n, "--reason", "R", "--yes"}), -SIGKILL) << desk_->Output();
+      printer_->SetCommandHook(nullptr);
+    }
+    EXPECT_EQ(Run({"refund", n, "--reason", "R", "--yes"}), 0) << desk_->Output();
+    ExpectOneRefund(rollBefore, ProcessHistory(number));
+  }
 }
 
 }  // namespace

@@ -138,7 +138,8 @@ TEST_F(PartialRefundTest, TheFormRefundsTheChosenArticlesAndAsksBeforeARepeat) {
 }
 
 TEST_F(PartialRefundTest, AQuantitySplitOverThreeRefunds) {
-  // 3 x 0.35 less 10% is 0.94; a tenth of a single 0.35 rounds up to 0.04.
+  // 3 x 0.35 less 10% is 0.94: each part sends its share of the 0.11 off as an amount (a third
+  // of it, two thirds less that, the rest), never the percentage for the printer to round.
   journal_->AddReceipt(820, "RECEIPT 820",
                        Receipt(820,
                                "plu,1,3.000,0.35,2,Voda\r\nmod,1,prc,-10.00\r\n"
@@ -147,11 +148,12 @@ TEST_F(PartialRefundTest, AQuantitySplitOverThreeRefunds) {
   const auto closed = Closed();
   ASSERT_EQ(closed.size(), 3u);
   EXPECT_EQ(TotalOf(closed[0]), "0.31");
-  EXPECT_EQ(TotalOf(closed[1]), "0.31");
-  EXPECT_NE(closed[1].find("DISCOUNT -10.00% = -0.04"), std::string::npos) << closed[1];
+  EXPECT_NE(closed[0].find("DISCOUNT -0.04 = -0.04"), std::string::npos) << closed[0];
+  EXPECT_EQ(TotalOf(closed[1]), "0.32");
+  EXPECT_NE(closed[1].find("DISCOUNT -0.03 = -0.03"), std::string::npos) << closed[1];
   // The last one gives what is left of the receipt's discount: 0.94 in all.
-  EXPECT_EQ(TotalOf(closed[2]), "0.32");
-  EXPECT_NE(closed[2].find("DISCOUNT -0.03 = -0.03"), std::string::npos) << closed[2];
+  EXPECT_EQ(TotalOf(closed[2]), "0.31");
+  EXPECT_NE(closed[2].find("DISCOUNT -0.04 = -0.04"), std::string::npos) << closed[2];
   EXPECT_EQ(RefundItems(820, "1:0.5"), 1);
   EXPECT_EQ(Closed().size(), 3u);
 }
@@ -260,7 +262,7 @@ TEST_F(PartialRefundTest, AnInterruptedPartIsResolvedBeforeTheNextOne) {
   printer_->WatchHostLine(device_->SlavePath());
   printer_->InjectFaultAt(devsim::PrinterFault::kAnswerLost, 0x38, 1);
   EXPECT_EQ(RefundItems(822, "1"), 1);
-  EXPECT_NE(Err().find(Cp1251ToUtf8(msgRefundInDoubt)), std::string::npos) << Err();
+  EXPECT_NE(Err().find(Cp1251ToUtf8(msgOutcomeClosing)), std::string::npos) << Err();
   EXPECT_EQ(RefundItems(822, "1"), 0) << Err();
   EXPECT_EQ(Closed().size(), 1u);
   EXPECT_EQ(RefundItems(822, "2"), 0) << Err();
@@ -269,15 +271,19 @@ TEST_F(PartialRefundTest, AnInterruptedPartIsResolvedBeforeTheNextOne) {
   EXPECT_EQ(RefundItems(822, ""), 1);
   EXPECT_EQ(Closed().size(), 2u);
 
-  // Another part asked for after it: the interrupted one is finished, then this one printed.
+  // Another part asked for after it: the interrupted one is finished, and the operator is told
+  // that the part now asked for was not printed; asked again, it is.
   journal_->AddReceipt(824, "RECEIPT 824",
                        Receipt(824,
                                "plu,1,1.000,1.00,2,Alpha\r\nplu,1,1.000,2.00,2,Beta\r\n"
                                "pt,0,3.00,1.00000,EUR,0,0.00\r\n"));
   printer_->InjectFaultAt(devsim::PrinterFault::kAnswerLost, 0x38, 1);
   EXPECT_EQ(RefundItems(824, "1"), 1);
+  EXPECT_EQ(RefundItems(824, "2"), 1) << Err();
+  EXPECT_NE(Err().find(Cp1251ToUtf8(msgInterruptedClosed + " 824")), std::string::npos) << Err();
+  EXPECT_NE(Err().find(Cp1251ToUtf8(msgInterruptedOther)), std::string::npos) << Err();
+  ASSERT_EQ(Closed().size(), 3u);
   EXPECT_EQ(RefundItems(824, "2"), 0) << Err();
-  EXPECT_NE(Out().find(Cp1251ToUtf8(msgInterruptedClosed + " 824")), std::string::npos) << Out();
   ASSERT_EQ(Closed().size(), 4u);
   EXPECT_EQ(TotalOf(Closed()[2]), "1.00");
   EXPECT_EQ(TotalOf(Closed()[3]), "2.00");

@@ -7,11 +7,12 @@ namespace {
 using refreg::AttemptState;
 using refreg::RefundAttempt;
 
-RefundAttempt Attempt(AttemptState state, bool paymentsComplete = false) {
+RefundAttempt Attempt(AttemptState state, bool paymentsComplete = false, int paymentsSent = 0) {
   RefundAttempt a;
   a.Id = 1;
   a.State = state;
   a.PaymentsComplete = paymentsComplete;
+  a.PaymentsSent = paymentsSent;
   return a;
 }
 
@@ -42,8 +43,9 @@ TEST(RecoveryDecision, FollowsTheRegisterAndThePrintersOwnState) {
        TRecoveryAction::StopNotCancellable},
       {"partly paid, stuck", Attempt(AttemptState::Opened), partlyPaidStuck,
        TRecoveryAction::CompleteAndClose},
+      // Money may have been handed out: finished, never cancelled.
       {"partly paid, voidable", Attempt(AttemptState::Opened), partlyPaidVoidable,
-       TRecoveryAction::CancelAndGoOn},
+       TRecoveryAction::CompleteAndClose},
       {"fully paid, close lost", Attempt(AttemptState::Paid, true), fullyPaid,
        TRecoveryAction::CompleteAndClose},
       {"paid to half a cent", Attempt(AttemptState::InDoubt), paidWithinHalfCent,
@@ -55,6 +57,11 @@ TEST(RecoveryDecision, FollowsTheRegisterAndThePrintersOwnState) {
       {"gone before the payments", Attempt(AttemptState::Opened), none,
        TRecoveryAction::RecordCancelled},
       {"never opened", Attempt(AttemptState::Started), none, TRecoveryAction::RecordCancelled},
+      // A payment went out and no close was committed: only the paper roll knows.
+      {"gone after a payment was sent", Attempt(AttemptState::InDoubt, false, 1), none,
+       TRecoveryAction::Undecided},
+      {"gone after the recovery's close was committed", Attempt(AttemptState::Paid, true, 2), none,
+       TRecoveryAction::RecordClosed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

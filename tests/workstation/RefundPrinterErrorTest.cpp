@@ -98,9 +98,11 @@ TEST_F(RefundPrinterErrorTest, TheOperatorSeesWhyThePrinterRefused) {
     c.fail(*printer_);
     const size_t logBefore = Log().size();
     form.OKbtnClick();
-    // Each fails once the refund receipt may be open: the operator is told what is at stake.
-    EXPECT_EQ(view_.errors,
-              std::vector<std::string>{msgError + "\r" + c.error + "\r\r" + msgRefundInDoubt});
+    // Each fails once the refund receipt may be open: the operator is told what is known. A
+    // refused open may or may not have opened it; after an article it is open with nothing paid.
+    const bool atTheOpen = c.technical.rfind("Failed print reciept:", 0) == 0;
+    const std::string known = atTheOpen ? msgRefundInDoubt : msgOutcomeNotPaid;
+    EXPECT_EQ(view_.errors, std::vector<std::string>{msgError + "\r" + c.error + "\r\r" + known});
     // At most the notice that the previous case's refund (of another receipt) was cancelled.
     for (const std::string& info : view_.infos)
       EXPECT_EQ(info.find(msgInterruptedCancelled), 0u) << info;

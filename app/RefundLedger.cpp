@@ -1,5 +1,10 @@
 #include "app/RefundLedger.h"
 
+#include <ctime>
+#include <iomanip>
+#include <optional>
+#include <sstream>
+
 #include "app/FileLogger.h"
 #include "base/CustomMessages.h"
 #include "base/StrResUnit.h"
@@ -8,13 +13,41 @@
 using refreg::AttemptState;
 using refreg::RegisterError;
 
+namespace {
+
+// Minutes since a register time ("YYYY-MM-DD HH:MM:SS", local); nothing when it does not read.
+std::optional<int64_t> MinutesSince(const std::string& localTime) {
+  std::tm t{};
+  std::istringstream in(localTime);
+  in >> std::get_time(&t, "%Y-%m-%d %H:%M:%S");
+  if (in.fail()) return std::nullopt;
+  t.tm_isdst = -1;
+  const std::time_t then = std::mktime(&t);
+  if (then == -1) return std::nullopt;
+  return static_cast<int64_t>(std::difftime(std::time(nullptr), then)) / 60;
+}
+
+// The desk, the attempt and its age, so that the operator can tell a live refund at another
+// desk from one left behind long ago (the settle command is the way out then).
+std::string HolderText(const RegisterError& e) {
+  std::string text = e.Holder();
+  if (const auto& held = e.HeldBy()) {
+    if (!text.empty()) text += ", ";
+    text += msgAttempt + " " + std::to_string(held->Id) + ", " + held->StartedAt;
+    if (const auto minutes = MinutesSince(held->StartedAt))
+      text += " (" + std::to_string(*minutes) + " " + msgMinutesAgo + ")";
+  }
+  return text.empty() ? "" : " (" + text + ")";
+}
+
+}  // namespace
+
 void RecordOrStop(refreg::RefundRegister& store, const std::function<void()>& change) {
   try {
     change();
   } catch (const RegisterError& e) {
     if (e.kind() == RegisterError::Kind::ActiveAttempt)
-      throw EUserMsgError(
-          msgRefundActiveElsewhere + (e.Holder().empty() ? "" : " (" + e.Holder() + ")"), e.what());
+      throw EUserMsgError(msgRefundActiveElsewhere + HolderText(e), e.what());
     if (e.kind() == RegisterError::Kind::Busy) throw EUserMsgError(msgRegisterBusy, e.what());
     throw ERegisterFailure(msgRegisterError + " " + store.Describe(), e.what());
   }

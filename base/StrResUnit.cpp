@@ -120,6 +120,8 @@ const std::string msgNewRegisterStarted = Cp("Започнат е нов рег�
 const std::string msgRegisterExists =
     Cp("Файлът на регистъра вече съществува; преместете го, ако наистина започвате нов "
        "регистър.\rФайл:");
+const std::string msgAttempt = Cp("опит");
+const std::string msgMinutesAgo = Cp("мин. назад");
 const std::string msgCannotPrintLine =
     Cp("Касовата бележка не може да бъде отпечатана изцяло. Сторно бележка не е отворена.\rРед:");
 const std::string msgManyReciepts = Cp("Данните от КЛЕН съдържат повече от една касова бележка");

@@ -76,6 +76,8 @@ extern const std::string msgRegisterMissing;
 extern const std::string msgDeskFileNotWritten;
 extern const std::string msgNewRegisterStarted;
 extern const std::string msgRegisterExists;
+extern const std::string msgAttempt;
+extern const std::string msgMinutesAgo;
 extern const std::string msgCannotPrintLine;
 extern const std::string msgManyReciepts;
 

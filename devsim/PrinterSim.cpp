@@ -288,6 +288,13 @@ void PrinterSim::OpenFiscalReceipt(int64_t totalHundredths, int64_t paidHundredt
   receipt_ = r;
 }
 
+void PrinterSim::EndOpenReceiptByHand() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!receipt_) return;
+  ++allReceipts_;
+  Finish("CANCELLED");
+}
+
 void PrinterSim::OpenNonFiscalReceipt() {
   std::lock_guard<std::mutex> lock(mutex_);
   PrinterReceipt r;

@@ -91,6 +91,9 @@ class PrinterSim : public SimSide {
   void OpenFiscalReceipt(int64_t totalHundredths, int64_t paidHundredths, bool cancellable,
                          bool invoice);
   void OpenNonFiscalReceipt();
+  // The open receipt ends cancelled, whatever was paid of it, as a reset at the printer's own
+  // keys leaves it: what the program cannot see happen.
+  void EndOpenReceiptByHand();
 
   // --- what happened ---
   std::optional<PrinterReceipt> OpenReceipt() const;

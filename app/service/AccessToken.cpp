@@ -3,7 +3,9 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <fstream>
 
 namespace {
@@ -43,9 +45,13 @@ std::optional<std::string> ReadAccessToken(const std::string& path, std::string&
 }
 
 bool BearerMatches(std::string_view header, std::string_view token) {
-  constexpr std::string_view kScheme = "Bearer ";
-  const std::string_view given =
-      header.substr(0, kScheme.size()) == kScheme ? header.substr(kScheme.size()) : "";
+  // The scheme's name is case-insensitive ("bearer" as well as "Bearer"); the token is not.
+  constexpr std::string_view kScheme = "bearer ";
+  const bool scheme =
+      header.size() > kScheme.size() &&
+      std::equal(kScheme.begin(), kScheme.end(), header.begin(),
+                 [](char k, char h) { return k == std::tolower(static_cast<unsigned char>(h)); });
+  const std::string_view given = scheme ? header.substr(kScheme.size()) : "";
   // Digests of equal length, compared without an early exit: neither the length nor the first
   // differing byte of the token shows in the time taken.
   const Digest a = Sha256(given), b = Sha256(token);

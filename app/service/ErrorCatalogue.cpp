@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "base/RefundRuleTexts.h"
 #include "base/StrResUnit.h"
 #include "platform/Cp1251.h"
 
@@ -24,6 +25,14 @@ const std::map<std::string, TEntry>& Catalogue() {
       {"missing_field", {400, "Липсва задължително поле на заявката.", false, 0}},
       {"unauthorized", {401, "Липсва или е невалиден ключът за достъп.", false, 0}},
       {"not_found", {404, "Няма такъв адрес в услугата.", false, 0}},
+      {"method_not_allowed", {405, "Адресът не приема този HTTP метод.", false, 0}},
+      {"uri_too_long", {414, "Адресът на заявката е твърде дълъг.", false, 0}},
+      {"unsupported_media_type",
+       {415, "Тялото на заявката трябва да е JSON (Content-Type: application/json).", false, 0}},
+      {"forbidden_origin", {403, "Услугата не приема заявки от уеб страници.", false, 0}},
+      {"misdirected_request",
+       {421, "Заявката е адресирана до име, което не е на тази услуга.", false, 0}},
+      {"request_header_too_large", {431, "Заглавията на заявката са твърде големи.", false, 0}},
       {"invalid_receipt_number", {400, "Невалиден номер на касова бележка.", false, 0}},
       {"question_unanswered",
        {422, "Сторнирането задава въпрос, на който заявката не отговаря.", false, 0}},
@@ -33,6 +42,10 @@ const std::map<std::string, TEntry>& Catalogue() {
       {"printer_busy", {503, "Принтерът е зает с други заявки. Опитайте отново.", true, 5}},
       {"shutting_down", {503, "Услугата спира. Опитайте отново по-късно.", true, 10}},
       {"internal", {500, "Вътрешна грешка на услугата.", true, 0}},
+      // Ordinance N-18, art. 31: a return above the cash held is refused; with cash put in the
+      // till, the same request may succeed.
+      {"cash_insufficient",
+       {422, "Сумата за връщане надвишава наличните в брой във фискалното устройство.", true, 0}},
   };
   return entries;
 }
@@ -59,7 +72,7 @@ std::string CodeOf(const std::string& user) {
   for (const std::string* refusal :
        {&msgAnnulledReciept, &msgRefundReciept, &msgCannotPrintLine, &msgTaxBaseInvoiceOnly,
         &msgNoSuchArticle, &msgQuantityAboveLeft, &msgNoItems, &msgManyReciepts,
-        &msgRecieptDataError, &msgInvalidInvoiceNo})
+        &msgRecieptDataError, &msgInvalidInvoiceNo, &msgOperErrorLate})
     if (StartsWith(user, *refusal)) return "cannot_be_printed";
   if (StartsWith(user, msgRegisterError) || StartsWith(user, msgRegisterBusy))
     return "register_unavailable";

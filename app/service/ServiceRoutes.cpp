@@ -1,6 +1,8 @@
 #include "app/service/ServiceRoutes.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -14,6 +16,7 @@
 #include "app/SearchInput.h"
 #include "app/UConstUnit.h"
 #include "app/service/AccessToken.h"
+#include "app/service/RequestGuard.h"
 #include "app/service/ResponseCodec.h"
 #include "base/StrResUnit.h"
 #include "platform/Cp1251.h"
@@ -36,12 +39,38 @@ void SendError(httplib::Response& res, const TServiceError& e) {
   Send(res, {e.Status, ErrorJson(e), e.RetryAfterSeconds});
 }
 
+std::optional<std::string> HeaderOf(const httplib::Request& req, const char* name) {
+  if (!req.has_header(name)) return std::nullopt;
+  return req.get_header_value(name);
+}
+
+TGuardedRequest GuardedOf(const httplib::Request& req) {
+  const std::string length = req.get_header_value("Content-Length");
+  const bool hasBody = req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
+                       req.has_header("Transfer-Encoding") || (!length.empty() && length != "0");
+  return {req.method,
+          req.get_header_value("Host"),
+          HeaderOf(req, "Origin"),
+          HeaderOf(req, "Sec-Fetch-Site"),
+          req.get_header_value("Content-Type"),
+          hasBody};
+}
+
+// Every other method on the service's resources: 405 with the methods it takes.
+void NotAllowed(httplib::Response& res, const char* allow) {
+  res.set_header("Allow", allow);
+  SendError(res, ServiceError("method_not_allowed", std::string("allowed: ") + allow));
+}
+
 // An error answer made by the HTTP layer itself (no route, a body too large, a malformed
 // request): the same JSON as every other error.
 TServiceError TransportError(int status) {
   if (status == 413) return ServiceError("body_too_large", "the body is larger than 64 kB");
   if (status == 404) return ServiceError("not_found", "no such resource");
   if (status == 400) return ServiceError("bad_request", "the HTTP request is malformed");
+  if (status == 414) return ServiceError("uri_too_long", "the request line is too long");
+  if (status == 431)
+    return ServiceError("request_header_too_large", "the request's headers are too large");
   TServiceError e = ServiceError("internal", "HTTP status " + std::to_string(status));
   e.Status = status;
   return e;
@@ -74,7 +103,9 @@ TRefundService::TRefundService(TServiceConfig config, refreg::RefundRegister& st
       desk_(store, config_.DeskId),
       requests_(store, platform::HostName()),
       queue_(config_.QueueCapacity),
-      log_(std::make_unique<TRequestLog>()) {}
+      log_(std::make_unique<TRequestLog>()) {
+  config_.Guard.ListenAddress = config_.Listen.Address;
+}
 
 TRefundService::~TRefundService() {
   Stop();
@@ -97,9 +128,12 @@ bool TRefundService::Bind(std::string& error) {
   server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   // Only SO_REUSEADDR: with the library's SO_REUSEPORT a second service would share a port that
   // is taken instead of failing to start.
+  // TCP_NODELAY on the listening socket passes to every accepted one: an answer goes out at
+  // once instead of waiting for the client's delayed acknowledgement (about 40 ms a request).
   server_->set_socket_options([](int socket) {
     int yes = 1;
     ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   });
   server_->set_payload_max_length(kMaxBody);
   server_->set_keep_alive_timeout(2);
@@ -140,11 +174,24 @@ void TRefundService::Stop() {
 void TRefundService::AddRoutes() {
   server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     log_->Begin();
-    if (config_.Token.empty() ||
-        BearerMatches(req.get_header_value("Authorization"), config_.Token))
+    std::optional<TServiceError> refusal = GuardRequest(config_.Guard, GuardedOf(req));
+    if (!refusal && !config_.Token.empty() &&
+        !BearerMatches(req.get_header_value("Authorization"), config_.Token)) {
+      res.set_header("WWW-Authenticate", "Bearer");
+      refusal = ServiceError("unauthorized", "a valid Authorization: Bearer token is required");
+    }
+    if (!refusal) {
+      const std::string origin = req.get_header_value("Origin");
+      if (!origin.empty() && IsTrustedOrigin(config_.Guard, origin)) {
+        res.set_header("Access-Control-Allow-Origin", origin);
+        res.set_header("Vary", "Origin");
+      }
       return httplib::Server::HandlerResponse::Unhandled;
-    res.set_header("WWW-Authenticate", "Bearer");
-    SendError(res, ServiceError("unauthorized", "a valid Authorization: Bearer token is required"));
+    }
+    // The body of a refused request is never read: the connection ends with the answer, so
+    // that what is left of it cannot be taken for a request of its own.
+    res.set_header("Connection", "close");
+    SendError(res, *refusal);
     return httplib::Server::HandlerResponse::Handled;
   });
   server_->set_error_handler(
@@ -171,6 +218,24 @@ void TRefundService::AddRoutes() {
   server_->Post("/v1/refunds", Route(&TRefundService::PostRefund));
   server_->Get("/v1/refunds", Route(&TRefundService::GetRefunds));
   server_->Get("/v1/health", Route(&TRefundService::GetHealth));
+  struct TResource {
+    const char* path;
+    const char* allow;
+  };
+  for (const TResource& r :
+       {TResource{R"(/v1/receipts/[^/]+)", "GET"}, TResource{"/v1/refunds", "GET, POST"},
+        TResource{"/v1/health", "GET"}}) {
+    const httplib::Server::Handler refuse = [allow = r.allow](const httplib::Request&,
+                                                              httplib::Response& res) {
+      NotAllowed(res, allow);
+    };
+    server_->Put(r.path, refuse);
+    server_->Delete(r.path, refuse);
+    server_->Patch(r.path, refuse);
+    server_->Options(r.path, refuse);
+    if (std::string_view(r.allow).find("POST") == std::string_view::npos)
+      server_->Post(r.path, refuse);
+  }
 }
 
 bool TRefundService::OnDevice(const std::function<void()>& work, TServiceError& refusal) {
@@ -187,7 +252,9 @@ bool TRefundService::OnDevice(const std::function<void()>& work, TServiceError& 
 }
 
 void TRefundService::GetReceipt(const httplib::Request& req, httplib::Response& res) {
-  const int number = RecieptNumberOf(platform::Utf8ToCp1251(req.matches[1].str()));
+  const int number = IsPlainNumber(req.matches[1].str())
+                         ? RecieptNumberOf(platform::Utf8ToCp1251(req.matches[1].str()))
+                         : 0;
   if (number <= 0)
     return SendError(res, ServiceError("invalid_receipt_number",
                                        "not a receipt number: " + req.matches[1].str()));
@@ -242,7 +309,7 @@ void TRefundService::GetRefunds(const httplib::Request& req, httplib::Response& 
   for (const auto& [name, value] : req.params) {
     if (name != "receipt")
       return SendError(res, ServiceError("unknown_field", "unknown parameter " + name, name));
-    const int n = RecieptNumberOf(platform::Utf8ToCp1251(value));
+    const int n = IsPlainNumber(value) ? RecieptNumberOf(platform::Utf8ToCp1251(value)) : 0;
     if (n <= 0)
       return SendError(res,
                        ServiceError("invalid_receipt_number", "not a receipt number: " + value));

@@ -8,6 +8,7 @@
 
 #include "app/service/DeviceQueue.h"
 #include "app/service/IdempotentRefunds.h"
+#include "app/service/RequestGuard.h"
 #include "app/service/ServeOptions.h"
 #include "app/service/ServiceDesk.h"
 
@@ -23,8 +24,10 @@ class RefundRegister;
 // What the service is started with.
 struct TServiceConfig {
   TServeOptions Listen;
-  std::string Token;   // the bearer token every request must carry; empty: none asked
-  std::string DeskId;  // this desk's identity, named in every refund attempt
+  std::string Token;    // the bearer token every request must carry; empty: none asked
+  std::string DeskId;   // this desk's identity, named in every refund attempt
+  // Who may talk to the service: programs, never pages (its listen address is Listen's).
+  TRequestGuard Guard;
   std::string Version;
   std::size_t QueueCapacity = 4;  // device requests waiting besides the running one
   std::size_t Threads = 16;       // connections served at once (reads are never queued)

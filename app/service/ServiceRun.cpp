@@ -16,6 +16,7 @@
 #include "app/service/AccessToken.h"
 #include "app/service/ServiceRoutes.h"
 #include "platform/Files.h"
+#include "platform/IniFile.h"
 #include "platform/VersionResource.h"
 #include "register/OpenRegister.h"
 #include "register/PendingRegister.h"
@@ -100,6 +101,10 @@ int RunService(const TServeOptions& serve, const TStartOptions& options, std::FI
     config.Token = *token;
   }
   LoadRunSettings(options);
+  config.Guard.Hosts =
+      SplitList(platform::ReadProfileString(SettingsFilePath(), "SERVICE", "Hosts", ""));
+  config.Guard.Origins =
+      SplitList(platform::ReadProfileString(SettingsFilePath(), "SERVICE", "Origins", ""));
   std::unique_ptr<refreg::RefundRegister> store;
   try {
     TDeskRegister opened = OpenDeskRegister(options.Demo);

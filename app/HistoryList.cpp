@@ -44,5 +44,6 @@ THistoryList MakeHistoryList(const std::vector<refreg::RefundAttempt>& attempts)
           refund_money::MoneyText(a.PaidBackCents) + " EUR", state},
          a.ReceiptNo});
   }
+  if (!attempts.empty()) list.Total = HistoryTotalText(attempts);
   return list;
 }

@@ -21,6 +21,7 @@ struct THistoryList {
   std::vector<std::string> Headings;
   std::vector<THistoryRow> Rows;
   std::string Empty;  // what the list says when it has no row
+  std::string Total;  // what the closed refunds listed paid back together; "" with no row
 };
 
 // The columns: date, receipt, reason, refund receipt, amount paid back, state; a repeated refund

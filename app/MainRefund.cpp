@@ -11,6 +11,7 @@
 #include "app/RefundArticles.h"
 #include "app/RefundHistory.h"
 #include "app/RefundLedger.h"
+#include "app/RefundOutcomeText.h"
 #include "app/RefundPlan.h"
 #include "app/RefundPreview.h"
 #include "app/StornoRun.h"
@@ -94,6 +95,7 @@ void TMainForm::ShowChoice() {
   }
   const TRefundPreview preview = SearchedPreview(*FReciept, found, chosen ? &*chosen : nullptr);
   FRefundAllowed = preview.RefundAllowed;
+  FRepeatAllowed = preview.RepeatAllowed;
   FView.SetPreview(preview);
   FView.SetRefundEnabled(FRefundAllowed);
 }
@@ -103,6 +105,7 @@ void TMainForm::ForgetReciept() {
   FSearched.reset();
   FChosenItems.reset();
   FRefundAllowed = false;
+  FRepeatAllowed = false;
 }
 
 void TMainForm::OKbtnClick() {
@@ -147,14 +150,15 @@ void TMainForm::DoStorno() {
     Register();
     return FDeskId;
   };
-  context.AskRepeat = FOptions.AskRepeat;
-  context.AllowRepeat = FOptions.AllowRepeat;
+  context.AskRepeat = FOptions.AskRepeat && !FRepeatAsked;
+  context.AllowRepeat = FOptions.AllowRepeat || FRepeatAsked;
   context.SearchedNo = FSearchedNo;
   context.Items = FChosenItems ? *FChosenItems : FOptions.RefundItems;
   TStornoRun run(FView, FPrinter.get(), FReciept.get(), std::move(context));
   try {
     run.Run();
-    FinishStorno(run.SuccessText());
+    const auto closed = run.ClosedAttempt();
+    FinishStorno(closed ? RefundSuccessText(*closed, run.Plan()) : run.SuccessText());
   } catch (const EStornoStopped&) {
     FLastResult = TActionResult::arStopped;
   } catch (const std::exception& e) {

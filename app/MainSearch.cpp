@@ -73,7 +73,7 @@ void TMainForm::SearchReciept(int recieptNo) {
 void TMainForm::ShowPreview() {
   FSearched = std::make_unique<TSearchedRefunds>(
       SearchedRefunds(*FReciept, [this]() -> refreg::RefundRegister& { return Register(); }));
-  if (FSearched->Plan) FView.SetPlanText(RefundPlanText(*FSearched->Plan));
+  if (FSearched->Plan) FView.SetPlanText(RefundPlanText(*FSearched->Plan, FSearched->Closed));
   ShowChoice();
 }
 

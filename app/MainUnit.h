@@ -52,6 +52,11 @@ class TMainForm {
   bool GetPrinterInfo();
   void OKbtnClick();
   void DoStorno();
+  // The window's "Повторно сторниране...": a receipt that its closed refunds used up is refunded
+  // again, all of it, only by this deliberate command. It shows the earlier refunds with their
+  // total and asks, No being the default; a Yes runs the refund as a repeat. Without a receipt so
+  // refunded it says why there is nothing to repeat.
+  void RepeatRefundClick();
 
   // The operator ticked or unticked articles in the preview or changed a quantity: `items` are
   // the ticked ones with their quantities (none: nothing ticked, which disables the refund). The
@@ -105,6 +110,8 @@ class TMainForm {
   std::unique_ptr<TReciept> FReciept;
   int FSearchedNo = 0;          // the number the last search asked for
   bool FRefundAllowed = false;  // the preview of the receipt held lets it be refunded
+  bool FRepeatAllowed = false;  // the receipt held is used up: only a repeat could refund it
+  bool FRepeatAsked = false;    // the refund running is the repeat the operator confirmed
   // What the search found of the receipt held: the plan of all that is still refundable (the
   // articles with what is left of them), the register's newest closed refund and whether the
   // register could be read. The choice of articles is planned from these without asking again.

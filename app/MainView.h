@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ inline int ModalResultOf(TMsgDlgBtn button) {
   }
   return mrCancel;
 }
+
+// How the choice dialog shows its buttons beyond their captions: the ones shown but not
+// pressable (what the run would refuse anyway), and the one with the first focus (and Enter);
+// none: the dialog's own default.
+struct TChoiceButtons {
+  std::vector<TMsgDlgBtn> Disabled;
+  std::optional<TMsgDlgBtn> Focus;
+};
 
 // What TMainForm needs of its window: the controls it reads and sets and the modal boxes it
 // asks. TMainForm holds no widget; the Qt window and the command-line front end each implement
@@ -82,6 +91,10 @@ class TMainView {
   // Yes does something the operator must mean, such as refunding a receipt a second time. Never
   // answered by a blanket "yes to everything".
   virtual TModalResult ConfirmYesNoDefaultNo(const std::string& text) = 0;
+  // A Yes/No question the operator must read before answering, so No has the first focus where
+  // there is a focus, but no repeat of anything: a "yes" given in advance (--yes) answers it.
+  // Views without focus ask it as ConfirmYesNo.
+  virtual TModalResult ConfirmYesNoFocusNo(const std::string& text) { return ConfirmYesNo(text); }
   // One-line input box: caption, prompt and the field's first text in `value`. True with the
   // text typed in `value` on OK; false on cancel (value unchanged).
   virtual bool InputQuery(const std::string& caption, const std::string& prompt,
@@ -89,10 +102,12 @@ class TMainView {
   // The choice dialog: one push button per entry of `buttons`, in the order Yes, No, OK, Cancel,
   // the k-th one captioned with captions[k] (its standard caption when that is missing or blank).
   // Returns the pressed button's code (mrYes 6, mrNo 7, mrOk 1, mrCancel 2); Escape and the close
-  // box give mrCancel when Cancel is offered.
+  // box give mrCancel when Cancel is offered. `look` names buttons shown disabled and the one
+  // with the first focus.
   virtual int MessageDlgWithCaptions(const std::string& message, TMsgDlgType type,
                                      const std::vector<TMsgDlgBtn>& buttons,
-                                     const std::vector<std::string>& captions) = 0;
+                                     const std::vector<std::string>& captions,
+                                     const TChoiceButtons& look = {}) = 0;
 
   // The register's list of refunds; returns the receipt number of the row the operator chose to
   // search again, 0 when none was chosen.

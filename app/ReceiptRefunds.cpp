@@ -37,10 +37,12 @@ TReceiptRefunds ReceiptRefundsOf(const std::vector<refreg::RefundAttempt>& attem
     // Only a closed refund's figure is what it paid; an unfinished one may have paid part.
     CountRefund(refunds.Earlier, sold, QuantitiesOf(*a, sold), a->IsRepeat,
                 closed ? std::optional<int64_t>(a->PaidBackCents) : std::nullopt);
-    if (closed)
+    if (closed) {
       refunds.LastClosed = *a;
-    else
+      refunds.Closed.push_back(*a);
+    } else {
       refunds.Unfinished = true;
+    }
   }
   return refunds;
 }
@@ -61,13 +63,17 @@ bool PlanWhatIsLeft(const std::function<refreg::RefundRegister&()>& store, const
     LogError("Refund register not read for the articles left: " + std::string(e.what()));
     return false;
   }
+  PlanWhatIsLeft(refunds, reciept, plan);
+  return true;
+}
+
+void PlanWhatIsLeft(const TReceiptRefunds& refunds, const TReciept& reciept, TRefundPlan& plan) {
   const TArticleQuantities sold = SoldQuantities(ReceiptArticles(reciept));
   if (!NothingIn(Remaining(sold, refunds.Earlier))) {
     plan = PlanRefund(reciept, refunds.Earlier);
-    return true;
+    return;
   }
   plan = PlanRefund(reciept);
   plan.Earlier = refunds.Earlier;
   for (TPlanArticle& a : plan.Articles) a.RefundableMilli = 0;
-  return true;
 }

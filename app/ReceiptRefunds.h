@@ -20,6 +20,8 @@ struct TReceiptRefunds {
   // may have been printed) until they are resolved.
   TEarlierRefunds Earlier;
   std::optional<refreg::RefundAttempt> LastClosed;
+  // Every closed refund of the receipt, oldest first (LastClosed is the last of them).
+  std::vector<refreg::RefundAttempt> Closed;
   bool Unfinished = false;  // one of them is not finished yet
 };
 
@@ -45,3 +47,5 @@ TReceiptRefunds ReadReceiptRefunds(refreg::RefundRegister& store, const TReciept
 // search goes on without it.
 bool PlanWhatIsLeft(const std::function<refreg::RefundRegister&()>& store, const TReciept& reciept,
                     TRefundPlan& plan);
+// The same from refunds read already.
+void PlanWhatIsLeft(const TReceiptRefunds& refunds, const TReciept& reciept, TRefundPlan& plan);

@@ -38,10 +38,14 @@ TSearchedRefunds SearchedRefunds(const TReciept& reciept,
   // An annulled receipt or a refund receipt is not refunded: it has no plan to show.
   if (!RefusalBeforePlan(reciept).empty()) return found;
   found.Plan = PlanRefund(reciept);
-  // The articles by number and what is left of them after the register's refunds.
-  PlanWhatIsLeft(store, reciept, *found.Plan);
+  // The articles by number and what is left of them after the register's refunds, and every
+  // closed refund of the receipt, from one reading of the register.
   try {
-    found.LastClosed = store().LastClosed(reciept.Header->FMIN, reciept.Header->RecieptNo);
+    const TReceiptRefunds refunds = ReadReceiptRefunds(store(), reciept);
+    PlanWhatIsLeft(refunds, reciept, *found.Plan);
+    found.LastClosed = refunds.LastClosed;
+    found.Closed = refunds.Closed;
+    found.Unfinished = refunds.Unfinished;
   } catch (const std::exception& e) {
     LogError("Refund register not read: " + std::string(e.what()));
     found.RegisterRead = false;
@@ -52,6 +56,5 @@ TSearchedRefunds SearchedRefunds(const TReciept& reciept,
 TRefundPreview SearchedPreview(const TReciept& reciept, const TSearchedRefunds& found,
                                const TRefundPlan* chosen) {
   const TRefundPlan* plan = chosen ? chosen : found.Plan ? &*found.Plan : nullptr;
-  return MakeRefundPreview(reciept, plan, found.LastClosed ? &*found.LastClosed : nullptr,
-                           found.RegisterRead);
+  return MakeRefundPreview(reciept, plan, found.Closed, found.RegisterRead, found.Unfinished);
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/RefundPlan.h"
 #include "app/RefundPreview.h"
@@ -30,10 +31,13 @@ struct TJournalReceipt {
 TJournalReceipt ReadJournalReceipt(journal::TTarvikDeviceKl& reader, int recieptNo);
 
 // What a search shows of a receipt besides its text: the plan of what is still refundable of it,
-// the register's newest closed refund of it and whether the register could be asked.
+// every closed refund of it in the register (the newest apart) and whether the register could be
+// asked.
 struct TSearchedRefunds {
   std::optional<TRefundPlan> Plan;  // none: refused before any plan (annulled, a refund, ...)
   std::optional<refreg::RefundAttempt> LastClosed;
+  std::vector<refreg::RefundAttempt> Closed;  // oldest first
+  bool Unfinished = false;                    // an unfinished refund of it counts as well
   bool RegisterRead = true;  // false (logged) when the register could not be asked, which
                              // must not fail the search: the refund asks it again
 };

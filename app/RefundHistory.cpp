@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/PreviewTexts.h"
 #include "platform/Cp1251.h"
 
 using platform::Cp;
@@ -51,6 +52,18 @@ std::string StateText(AttemptState state) {
   return "?";
 }
 
+std::string HistoryTotalText(const std::vector<refreg::RefundAttempt>& attempts) {
+  int64_t cents = 0;
+  int closed = 0;
+  for (const refreg::RefundAttempt& a : attempts)
+    if (a.State == AttemptState::Closed) {
+      cents += a.PaidBackCents;
+      ++closed;
+    }
+  return msgRefundedTotal + Cp(" (приключени: ") + std::to_string(closed) + "): " + Money(cents) +
+         " EUR";
+}
+
 std::string FormatRefundHistory(const std::vector<refreg::RefundAttempt>& attempts) {
   std::string text = Column(Cp("Дата"), 19) + Column(Cp("Бележка"), 10) + Column(Cp("Причина"), 7) +
                      Column(Cp("Сторно No"), 10) + Column(Cp("Върнато"), 10) +
@@ -61,6 +74,6 @@ std::string FormatRefundHistory(const std::vector<refreg::RefundAttempt>& attemp
             Column(Money(a.PaidBackCents), 10) +
             Column(StateText(a.State) + (a.IsRepeat ? Cp(" (повторно)") : ""), 12) + a.Articles;
   }
-  if (attempts.empty()) text += "\r\n" + Cp("Няма сторно бележки в регистъра.");
-  return text;
+  if (attempts.empty()) return text + "\r\n" + Cp("Няма сторно бележки в регистъра.");
+  return text + "\r\n" + HistoryTotalText(attempts);
 }

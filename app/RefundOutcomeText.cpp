@@ -1,14 +1,29 @@
 #include "app/RefundOutcomeText.h"
 
+#include "app/ReceiptRefunds.h"
+#include "app/RefundPayout.h"
+#include "app/RefundPlan.h"
 #include "app/RefundPlanMoney.h"
 #include "base/StrResUnit.h"
 #include "register/RefundAttempt.h"
 
-std::string RefundSuccessText(const refreg::RefundAttempt& a) {
+namespace {
+
+std::string SuccessText(const refreg::RefundAttempt& a, const std::string& paidBack) {
   std::string text = msgStornoOk + " No:" + std::to_string(a.ReceiptNo);
   if (a.CreditNoteNo > 0) text += "\r" + msgCreditNoteNo + ": " + std::to_string(a.CreditNoteNo);
-  // The close's counter, else the open's (a refund found closed after its close answer was lost).
-  const int32_t refundNo = a.CloseAllReceipt > 0 ? a.CloseAllReceipt : a.OpenAllReceipt;
+  const int32_t refundNo = RefundReceiptNo(a);
   if (refundNo > 0) text += "\r" + msgRefundReceiptNo + ": " + std::to_string(refundNo);
-  return text + "\r" + msgPaidBack + ": " + refund_money::MoneyText(a.PaidBackCents) + " EUR";
+  return text + "\r" + msgPaidBack + ": " + paidBack;
+}
+
+}  // namespace
+
+std::string RefundSuccessText(const refreg::RefundAttempt& a) {
+  return SuccessText(a, refund_money::MoneyText(a.PaidBackCents) + " EUR");
+}
+
+std::string RefundSuccessText(const refreg::RefundAttempt& a, const TRefundPlan& plan) {
+  if (plan.PaidBackCents != a.PaidBackCents) return RefundSuccessText(a);
+  return SuccessText(a, PayoutText(PayoutOf(plan)));
 }

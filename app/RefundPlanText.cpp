@@ -1,7 +1,9 @@
 #include "app/RefundPlanText.h"
 
+#include "app/RefundPayout.h"
 #include "app/RefundPlanMoney.h"
 #include "app/TextUtil.h"
+#include "base/PreviewTexts.h"
 #include "platform/DecimalText.h"
 
 namespace {
@@ -26,25 +28,41 @@ std::string Percent(const TPlanDiscount& d) {
 
 class TPlanWriter {
  public:
-  explicit TPlanWriter(const TRefundPlan& plan) : plan_(plan) {}
+  TPlanWriter(const TRefundPlan& plan, const std::vector<refreg::RefundAttempt>& closed)
+      : plan_(plan), closed_(closed) {}
 
   std::string Write() {
     Line("------------------------------------");
     Articles();
     Line("------------------------------------");
+    for (const std::string& line : EarlierRefundsLines(closed_)) Line(line);
     Line("REFUND PLAN");
+    // Nothing left after closed refunds: this refund pays nothing; what a deliberate repeat
+    // (--again) would print is shown apart, so that its total is never read as what is due.
+    const bool usedUp = NothingLeft() && !closed_.empty();
     if (NothingLeft())
-      Line(plan_.Steps.empty() ? "nothing left to refund"
-                               : "nothing left to refund; refunded again, all of it:");
+      Line(plan_.Steps.empty() || usedUp ? "nothing left to refund"
+                                         : "nothing left to refund; refunded again, all of it:");
+    if (usedUp) {
+      Line(msgNothingToRefund + ": " + msgRefundedInFull);
+      Line("paid back in cash: " + PayoutText({}));
+      if (plan_.Steps.empty()) return text_;
+      Line("------------------------------------");
+      Line("a repeat (--again) would refund all of it again:");
+    }
     if (plan_.Steps.empty()) return text_;
     if (plan_.Partial) Line("part of the receipt: its text lines and codes are left out");
     for (const TPlanStep& step : plan_.Steps) Step(step);
     Line("------------------------------------");
     Line(Columns("TOTAL", MoneyText(plan_.TotalCents) + " EUR"));
-    Line("paid back in cash: " + MoneyText(plan_.PaidBackCents) + " EUR");
-    if (plan_.InLeva)
+    Line(std::string(usedUp ? "a repeat would pay back in cash: " : "paid back in cash: ") +
+         PayoutText(PayoutOf(plan_)));
+    if (plan_.InLeva) {
       Line("converted from leva at " + Fixed(plan_.LevaPerEuro, 5) +
            " BGN = 1 EUR; receipt total " + MoneyText(plan_.LevaTotalCents) + " BGN");
+      const std::string differs = ConversionNote(plan_);
+      if (!differs.empty()) Line(differs);
+    }
     for (const TPlanProblem& problem : plan_.Problems) Line("cannot be printed: " + problem.Text);
     return text_;
   }
@@ -138,11 +156,13 @@ class TPlanWriter {
   }
 
   const TRefundPlan& plan_;
+  const std::vector<refreg::RefundAttempt>& closed_;
   std::string text_;
 };
 
 }  // namespace
 
-std::string RefundPlanText(const TRefundPlan& plan) {
-  return TPlanWriter(plan).Write();
+std::string RefundPlanText(const TRefundPlan& plan,
+                           const std::vector<refreg::RefundAttempt>& closed) {
+  return TPlanWriter(plan, closed).Write();
 }

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "app/ReceiptRefunds.h"
+#include "app/RefundPayout.h"
 #include "app/RefundPlan.h"
 #include "app/RefundPlanMoney.h"
 #include "app/TextUtil.h"
+#include "base/PreviewTexts.h"
 #include "base/StrResUnit.h"
 #include "platform/Cp1251.h"
 #include "platform/DecimalText.h"
@@ -30,6 +32,13 @@ std::string Joined(const std::string& first, const std::string& second) {
   return first + " " + second;
 }
 
+// Lines of one text, separated by "\r"; "" for none.
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\r") + line;
+  return text;
+}
+
 class TPreviewWriter {
  public:
   TPreviewWriter(const TReciept& reciept, const TRefundPlan& plan)
@@ -38,10 +47,14 @@ class TPreviewWriter {
   void Write(TRefundPreview& preview) {
     for (const TPlanStep& step : plan_.Steps) Step(step, preview);
     preview.Total = msgPreviewTotal + ": " + MoneyText(plan_.TotalCents) + kEuro;
-    preview.PayBack = msgPreviewPayBack + ": " + MoneyText(plan_.PaidBackCents) + kEuro;
-    if (plan_.InLeva)
+    preview.PayBack = msgPreviewPayBack + ": " + PayoutText(PayoutOf(plan_));
+    if (plan_.InLeva) {
       preview.Leva = msgPreviewInLeva + ": " + MoneyText(plan_.LevaTotalCents) + kLeva + ", " +
                      msgPreviewRate + " " + Fixed(plan_.LevaPerEuro, 5) + kLeva + " = 1 EUR";
+      const std::string differs = ConversionNote(plan_);
+      if (!differs.empty()) preview.Leva += "\r" + differs;
+    }
+    preview.Payments = Lines(NonCashNotes(plan_));
     if (header_.InvoiceNo >= 1)
       preview.Customer =
           msgPreviewCustomer + ": " +
@@ -103,14 +116,21 @@ bool SomethingLeft(const TRefundPlan& plan) {
                      [](const TPlanArticle& a) { return a.RefundableMilli > 0; });
 }
 
-// A receipt refunded already may be refunded again, but only after a question whose answer
-// defaults to No; the preview says so before the operator gets that far. One refunded in part
-// says so too; what is left of it is in the articles.
-std::string RefundedNotice(const TRefundPlan& plan, const refreg::RefundAttempt* lastClosed,
-                           bool registerRead) {
+// A receipt refunded already says so, with its newest refund; one refunded in part too, and what
+// is left of it is in the articles.
+std::string RefundedNotice(const TRefundPlan& plan,
+                           const std::vector<refreg::RefundAttempt>& closed, bool registerRead) {
   if (!registerRead) return msgRegisterUnread;
-  if (!lastClosed) return "";
-  return RefundedText(SomethingLeft(plan) ? kPartlyRefunded : msgAlreadyRefunded, *lastClosed);
+  if (closed.empty()) return "";
+  return RefundedText(SomethingLeft(plan) ? kPartlyRefunded : msgAlreadyRefunded, closed.back());
+}
+
+// The closed refunds used the receipt up: nothing of what was sold is left, or a receipt without
+// an article to count (refunded whole) has a closed refund.
+bool UsedUp(const TRefundPlan& plan, const std::vector<refreg::RefundAttempt>& closed) {
+  if (closed.empty()) return false;
+  return std::none_of(plan.Articles.begin(), plan.Articles.end(),
+                      [](const TPlanArticle& a) { return a.RefundableMilli > 0; });
 }
 
 std::vector<TPreviewArticle> PreviewArticles(const TRefundPlan& plan) {
@@ -133,7 +153,8 @@ std::string RefusalBeforePlan(const TReciept& reciept) {
 }
 
 TRefundPreview MakeRefundPreview(const TReciept& reciept, const TRefundPlan* plan,
-                                 const refreg::RefundAttempt* lastClosed, bool registerRead) {
+                                 const std::vector<refreg::RefundAttempt>& closed,
+                                 bool registerRead, bool unfinished) {
   TRefundPreview preview;
   if (!reciept.Header) {
     preview.Refusal = msgNoItems;
@@ -149,10 +170,19 @@ TRefundPreview MakeRefundPreview(const TReciept& reciept, const TRefundPlan* pla
     return preview;
   }
   preview.Articles = PreviewArticles(*plan);
+  preview.Earlier = Lines(EarlierRefundsLines(closed));
   if (plan->Steps.empty() && SomethingLeft(*plan)) {
     // The operator unticked every article: there is nothing to print and nothing to pay back.
     preview.Refusal = kNothingChosen;
-    preview.Notice = RefundedNotice(*plan, lastClosed, registerRead);
+    preview.Notice = RefundedNotice(*plan, closed, registerRead);
+    return preview;
+  }
+  if (!unfinished && UsedUp(*plan, closed)) {
+    // The plan is what a repeat would print; this refund prints and pays nothing.
+    preview.Refusal = msgNothingToRefund + ": " + msgRefundedInFull;
+    preview.PayBack = msgPreviewPayBack + ": " + PayoutText({});
+    preview.Notice = RefundedNotice(*plan, closed, registerRead);
+    preview.RepeatAllowed = plan->Problems.empty();
     return preview;
   }
   TPreviewWriter(reciept, *plan).Write(preview);
@@ -161,7 +191,7 @@ TRefundPreview MakeRefundPreview(const TReciept& reciept, const TRefundPlan* pla
     preview.PayBack.clear();  // nothing will be paid back
     return preview;
   }
-  preview.Notice = RefundedNotice(*plan, lastClosed, registerRead);
+  preview.Notice = RefundedNotice(*plan, closed, registerRead);
   preview.RefundAllowed = true;
   return preview;
 }

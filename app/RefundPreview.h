@@ -39,21 +39,31 @@ struct TRefundPreview {
   std::vector<TPreviewArticle> Articles;  // the receipt's articles, for choosing what to refund
   std::vector<TPreviewLine> Lines;        // what the refund receipt prints
   std::string Total;                      // the refund receipt's total
-  std::string PayBack;                    // the amount paid back in cash, shown large
-  std::string Leva;                       // a receipt in leva: its leva total and the rate
-  std::string Customer;                   // an invoice: the customer of the credit note
-  std::string Refusal;                    // why the receipt cannot be refunded
-  std::string Notice;  // what the operator should know first (refunded already, ...)
+  std::string PayBack;  // the amount paid back in cash, in each currency it is paid, shown large
+  // A receipt in leva: its leva total and the rate, and why the refund's total is not that total
+  // converted when it is not.
+  std::string Leva;
+  std::string Payments;  // each payment not in cash, paid back in cash
+  std::string Earlier;   // every closed refund of the receipt and their total
+  std::string Customer;  // an invoice: the customer of the credit note
+  std::string Refusal;   // why the receipt cannot be refunded
+  std::string Notice;    // what the operator should know first (refunded already, ...)
   bool RefundAllowed = false;
+  // Nothing is left and the receipt was refunded: only a deliberate repeat could refund it.
+  bool RepeatAllowed = false;
   bool operator==(const TRefundPreview&) const = default;
 };
 
 // The preview of a receipt found by a search. `plan` is its refund plan (null when the receipt
-// is refused before any plan: annulled, a refund itself, no items); `lastClosed` the register's
-// newest closed refund of it (null: none); `registerRead` false when the register could not be
-// asked, which the preview says without refusing the refund.
+// is refused before any plan: annulled, a refund itself, no items); `closed` the register's
+// closed refunds of it, oldest first; `registerRead` false when the register could not be asked,
+// which the preview says without refusing the refund. With nothing of the receipt left the
+// preview says so, pays back nothing and refuses the refund: a repeat is a command of its own.
+// `unfinished`: an unfinished refund of it counts too, which the refund resolves first (it may
+// end cancelled), so the refund stays allowed.
 TRefundPreview MakeRefundPreview(const TReciept& reciept, const TRefundPlan* plan,
-                                 const refreg::RefundAttempt* lastClosed, bool registerRead);
+                                 const std::vector<refreg::RefundAttempt>& closed,
+                                 bool registerRead, bool unfinished = false);
 
 // Why the receipt is refused before its refund is planned; "" when it is not.
 std::string RefusalBeforePlan(const TReciept& reciept);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "app/CashInsufficient.h"
 #include "app/CreditNoteQuestion.h"
 #include "app/DateTimeText.h"
 #include "app/DeviceFailureText.h"
@@ -14,11 +15,14 @@
 #include "app/PrinterErrorText.h"
 #include "app/RefundLedger.h"
 #include "app/RefundPlanMoney.h"
+#include "app/RefundRules.h"
 #include "app/TestPause.h"
 #include "app/TextUtil.h"
 #include "app/UConstUnit.h"
 #include "base/CustomMessages.h"
+#include "base/RefundRuleTexts.h"
 #include "base/StrResUnit.h"
+#include "platform/Clock.h"
 #include "platform/DecimalText.h"
 #include "printer/RS232DeviceUnit.h"
 #include "receipt/DecimalNumber.h"
@@ -73,6 +77,9 @@ void TStornoRun::Run() {
   } catch (const ERegisterFailure& e) {
     throw Failed(e, true);
   } catch (const EUserMsgError& e) {
+    // Nothing recorded yet: the error goes on as raised, its type kept for the callers that
+    // answer programs (a refusal by the refund rules, for one).
+    if (!ledger_) throw;
     throw Failed(e, false);
   }
 }
@@ -122,13 +129,21 @@ void TStornoRun::CheckReciept() {
 }
 
 void TStornoRun::AskOperator() {
-  if (HasNonCashPayment(*reciept_) &&
-      view_.ConfirmYesNo(RecieptQuestion(*header_, msgCashOnly)) != mrYes)
-    throw EStornoStopped{};
+  if (HasNonCashPayment(*reciept_)) {
+    // The operator confirms knowing what was paid otherwise and what the till pays out for it.
+    const std::string paid = NonCashPaymentsText(*reciept_, Money(plan_.PaidBackCents) + " EUR");
+    if (view_.ConfirmYesNo(RecieptQuestion(*header_, paid + "\r" + msgCashOnly)) != mrYes)
+      throw EStornoStopped{};
+  }
+  // No reason is taken by a stray Enter; a change of the tax base is for invoices only, so a
+  // plain receipt does not offer it.
+  TChoiceButtons look;
+  look.Focus = TMsgDlgBtn::mbCancel;
+  if (header_->InvoiceNo < 1) look.Disabled = {TMsgDlgBtn::mbOK};
   const int choice = view_.MessageDlgWithCaptions(
       RecieptQuestion(*header_, msgChooseReason), TMsgDlgType::mtConfirmation,
       {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel},
-      {msgReasonOperError, msgReasonReturn, msgReasonTaxBase, msgReasonCancel});
+      {msgReasonOperError, msgReasonReturn, msgReasonTaxBase, msgReasonCancel}, look);
   switch (choice) {
     case mrYes:
       reason_ = 'O';
@@ -144,6 +159,7 @@ void TStornoRun::AskOperator() {
   }
   if (reason_ == 'T' && header_->InvoiceNo < 1)
     throw EUserMsgError(msgTaxBaseInvoiceOnly, "Invalid storno reason");
+  CheckOperatorErrorDate();
   if (header_->InvoiceNo < 1) return;
   if (!AskCreditNoteNo(view_, creditNoteText_)) throw EStornoStopped{};
 }
@@ -173,15 +189,26 @@ void TStornoRun::ConnectPrinter() {
   printerSerial_ = info[6];
 }
 
+void TStornoRun::CheckOperatorErrorDate() const {
+  if (reason_ != 'O') return;
+  const platform::LocalDate receiptDay = DayOf(header_->DateTime);
+  const platform::LocalDate today = platform::CurrentClock().Today();
+  if (OperatorErrorAllowed(receiptDay, today)) return;
+  const platform::LocalDate last = OperatorErrorLastDay(receiptDay);
+  throw EUserMsgError(OperatorErrorTooLateText(last),
+                      "Operator error refund of a reciept of " + DayText(receiptDay) +
+                          " allowed until " + DayText(last) + ", today is " + DayText(today));
+}
+
 void TStornoRun::CheckCash() {
-  // A part of the receipt pays back only its own total.
-  const double paid =
-      plan_.Partial ? static_cast<double>(plan_.PaidBackCents) / 100 : reciept_->PaidTotal();
-  if (paid <= cash_ || SameValue(paid, cash_)) return;
-  const std::string question = msgPaidSum + " " + platform::FormatFixed(paid, 2) + " " + currency_ +
-                               " " + "\r" + msgExceedsCash + " " + platform::FormatFixed(cash_, 2) +
-                               " " + currency_ + "\r" + msgConfirmStorno + "?";
-  if (view_.ConfirmYesNo(question) != mrYes) throw EStornoStopped{};
+  // Ordinance N-18, art. 31: a refund for operator error is not bound by the cash held.
+  if (reason_ == 'O') return;
+  // What this refund pays back (a part only its own), every payment in the printer's currency;
+  // the printer reports its cash in whole hundredths.
+  const int64_t payout = plan_.PaidBackCents;
+  const int64_t cash = std::llround(cash_ * 100);
+  if (payout <= cash) return;
+  throw ECashInsufficient(payout, cash, currency_);
 }
 
 void TStornoRun::FillParams() {
@@ -234,6 +261,7 @@ void TStornoRun::PrepareCreditNote() {
     // The printer's range goes on; the credit note takes its current number. The refunded
     // invoice's own number stays in the receipt, so a retry still quotes the right invoice.
     LogMessage("Cant't set new range for credit inv. Old range not exhausted");
+    AskPrinterCreditNoteNo(current);
     closedInvoiceNo_ = creditNoteNo_ = current;
     return;
   }
@@ -241,6 +269,20 @@ void TStornoRun::PrepareCreditNote() {
   // A number at the top of the 64-bit range is refused by the printer; it must not wrap.
   end = start < std::numeric_limits<int64_t>::max() ? start + 1 : start;
   Require(printer_->SetInvoiceRange(true, start, end), "Failed set new inv.range: ");
+}
+
+void TStornoRun::AskPrinterCreditNoteNo(int64_t current) {
+  if (current == params_.PrefInvoiceNo) return;
+  const std::string question = msgCreditNoteByPrinter + ": " + std::to_string(current) + "\r" +
+                               msgCreditNoteNotTyped + " " + creditNoteText_ + "\r" +
+                               msgContinueRefund + "?";
+  // Asked before anything is printed; the wait window would stand in front of the box.
+  view_.HideWait();
+  if (view_.ConfirmYesNoFocusNo(question) != mrYes) {
+    LogMessage("The printer's credit-note number " + std::to_string(current) + " declined");
+    throw EStornoStopped{};
+  }
+  view_.ShowWait("");
 }
 
 void TStornoRun::CompleteThePlan() {

@@ -38,6 +38,8 @@ struct TRefundContext {
   // This desk's identity, known once the register is open: the recovery resolves only the
   // desk's own unfinished attempts, and every attempt names it.
   std::function<std::string()> DeskId;
+  // The service's request this refund answers ("" elsewhere), recorded with the attempt.
+  std::string RequestId;
 };
 
 // What the operator reads about an interrupted refund of the receipt that the recovery could not
@@ -122,11 +124,19 @@ class TStornoRun {
   bool NoAnswer() const;
   void AskOperator();
   void ConnectPrinter();
+  // Ordinance N-18, art. 31: a refund for operator error only until the 7th of the month after
+  // the receipt's, by the till's date.
+  void CheckOperatorErrorDate() const;
+  // Ordinance N-18, art. 31: a return pays back no more than the cash held (ECashInsufficient);
+  // operator error is exempt.
   void CheckCash();
   void FillParams();
   void LogParams() const;
   void SetOperator();
   void PrepareCreditNote();
+  // The printer keeps numbering its own credit notes: the operator is told the number it will
+  // use before anything is printed, and goes on only with a Yes (No has the first focus).
+  void AskPrinterCreditNoteNo(int64_t current);
   void CompleteThePlan();
   void OpenReceipt();
   void PrintSteps();

@@ -141,6 +141,7 @@ void TStornoRun::BeginAttempt() {
   a.PrinterFmin = printerFmin_;
   a.PrinterSerial = printerSerial_;
   a.DeskId = DeskId();
+  a.RequestId = context_.RequestId;
   a.ReceiptFmin = header_->FMIN;
   a.ReceiptNo = header_->RecieptNo;
   a.UniqueSaleNo = header_->UniqueSellNo;

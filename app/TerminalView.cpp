@@ -1,5 +1,7 @@
 #include "app/TerminalView.h"
 
+#include <algorithm>
+
 #include "app/TextUtil.h"
 #include "platform/Cp1251.h"
 
@@ -94,18 +96,25 @@ bool TTerminalView::InputQuery(const std::string& caption, const std::string& pr
 
 int TTerminalView::MessageDlgWithCaptions(const std::string& message, TMsgDlgType,
                                           const std::vector<TMsgDlgBtn>& buttons,
-                                          const std::vector<std::string>& captions) {
+                                          const std::vector<std::string>& captions,
+                                          const TChoiceButtons& look) {
   if (answers_.Choice) return *answers_.Choice;
+  // A disabled button is not offered on the terminal; the others keep their numbers.
   std::string question = message;
   for (size_t i = 0; i < buttons.size(); ++i) {
+    if (std::find(look.Disabled.begin(), look.Disabled.end(), buttons[i]) != look.Disabled.end())
+      continue;
     const bool captioned = i < captions.size() && !TrimText(captions[i]).empty();
     question += "\r  " + std::to_string(i + 1) + ") " + (captioned ? captions[i] : "");
   }
   const auto answer = AskLine(question + "\r" + platform::Cp("Изберете (номер):"));
   if (answer) {
     const auto n = ParseWhole64(TrimText(*answer));
-    if (n && *n >= 1 && *n <= static_cast<int64_t>(buttons.size()))
-      return ModalResultOf(buttons[static_cast<size_t>(*n - 1)]);
+    if (n && *n >= 1 && *n <= static_cast<int64_t>(buttons.size())) {
+      const TMsgDlgBtn chosen = buttons[static_cast<size_t>(*n - 1)];
+      if (std::find(look.Disabled.begin(), look.Disabled.end(), chosen) == look.Disabled.end())
+        return ModalResultOf(chosen);
+    }
   }
   return DeclinedChoice(buttons);
 }

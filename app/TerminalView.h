@@ -46,7 +46,8 @@ class TTerminalView : public TMainView {
                   std::string& value) override;
   int MessageDlgWithCaptions(const std::string& message, TMsgDlgType type,
                              const std::vector<TMsgDlgBtn>& buttons,
-                             const std::vector<std::string>& captions) override;
+                             const std::vector<std::string>& captions,
+                             const TChoiceButtons& look = {}) override;
   // The history command prints the register itself; nothing is chosen here.
   int ShowRefundHistory(const THistoryList&) override { return 0; }
   void ShowWait(const std::string&) override {}

@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 namespace platform {
@@ -23,6 +24,17 @@ std::atomic<Clock*>& Installed() {
 }
 
 }  // namespace
+
+LocalDate Clock::Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
 
 Clock& SteadyClock() {
   static SteadyClockImpl clock;

@@ -5,6 +5,13 @@
 
 namespace platform {
 
+// A calendar day of the till's local time.
+struct LocalDate {
+  int Year = 0;
+  int Month = 0;  // 1..12
+  int Day = 0;    // 1..31
+};
+
 // All waiting and time measurement of the drivers goes through this interface, so that tests can
 // run 40 s, 60 s or 120 s protocol limits on a virtual clock in microseconds of real time.
 class Clock {
@@ -13,6 +20,9 @@ class Clock {
   // Milliseconds on a monotonic scale; only differences mean anything.
   virtual int64_t NowMs() = 0;
   virtual void SleepMs(int64_t ms) = 0;
+  // Today by the till's local calendar. The refund rules that run by the date read it here, so
+  // that a test can set the day.
+  virtual LocalDate Today();
 };
 
 // The clock in force: the steady clock unless a test installed another.

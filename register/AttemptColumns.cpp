@@ -10,7 +10,8 @@ namespace {
 
 constexpr const char* kCallerColumns[] = {
     "printer_fmin",      "printer_serial",
-    "desk_id",           "receipt_fmin",
+    "desk_id",           "request_id",
+    "receipt_fmin",
     "receipt_no",        "unique_sale_no",
     "receipt_date",      "reason",
     "credit_note_no",    "articles_total_cents",

@@ -9,6 +9,7 @@ void BindCallerFields(Statement& s, const RefundAttempt& a) {
   s.BindBytes(i++, a.PrinterFmin);
   s.BindBytes(i++, a.PrinterSerial);
   s.BindBytes(i++, a.DeskId);
+  s.BindBytes(i++, a.RequestId);
   s.BindBytes(i++, a.ReceiptFmin);
   s.BindInt(i++, a.ReceiptNo);
   s.BindBytes(i++, a.UniqueSaleNo);
@@ -41,6 +42,7 @@ RefundAttempt ReadAttempt(const Statement& s) {
   a.PrinterFmin = s.Bytes(c++);
   a.PrinterSerial = s.Bytes(c++);
   a.DeskId = s.Bytes(c++);
+  a.RequestId = s.Bytes(c++);
   a.ReceiptFmin = s.Bytes(c++);
   a.ReceiptNo = static_cast<int32_t>(s.Int(c++));
   a.UniqueSaleNo = s.Bytes(c++);

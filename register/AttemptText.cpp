@@ -119,6 +119,7 @@ std::string AttemptLine(const RefundAttempt& a) {
   w.Bytes(a.PrinterFmin);
   w.Bytes(a.PrinterSerial);
   w.Bytes(a.DeskId);
+  w.Bytes(a.RequestId);
   w.Bytes(a.ReceiptFmin);
   w.Int(a.ReceiptNo);
   w.Bytes(a.UniqueSaleNo);
@@ -158,7 +159,10 @@ std::optional<RefundAttempt> ParseAttemptLine(std::string_view line) {
   a.EndedAt = r.Bytes();
   a.PrinterFmin = r.Bytes();
   a.PrinterSerial = r.Bytes();
-  if (tag == kTag) a.DeskId = r.Bytes();
+  if (tag == kTag) {
+    a.DeskId = r.Bytes();
+    a.RequestId = r.Bytes();
+  }
   a.ReceiptFmin = r.Bytes();
   a.ReceiptNo = r.Int<int32_t>();
   a.UniqueSaleNo = r.Bytes();

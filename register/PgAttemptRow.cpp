@@ -9,6 +9,7 @@ PgParams CallerParams(const RefundAttempt& a) {
   p.Bytes(a.PrinterFmin);
   p.Bytes(a.PrinterSerial);
   p.Bytes(a.DeskId);
+  p.Bytes(a.RequestId);
   p.Bytes(a.ReceiptFmin);
   p.Int4(a.ReceiptNo);
   p.Bytes(a.UniqueSaleNo);
@@ -42,6 +43,7 @@ RefundAttempt ReadPgAttempt(const PgResult& r, int row) {
   a.PrinterFmin = r.Bytes(row, c++);
   a.PrinterSerial = r.Bytes(row, c++);
   a.DeskId = r.Bytes(row, c++);
+  a.RequestId = r.Bytes(row, c++);
   a.ReceiptFmin = r.Bytes(row, c++);
   a.ReceiptNo = r.Int4(row, c++);
   a.UniqueSaleNo = r.Bytes(row, c++);

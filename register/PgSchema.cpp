@@ -128,6 +128,7 @@ CREATE TRIGGER register_identity_is_kept BEFORE UPDATE OR DELETE OR TRUNCATE
   ON register_identity FOR EACH STATEMENT EXECUTE FUNCTION register_identity_keep();
 
 ALTER TABLE refund_attempt ADD COLUMN desk_id bytea NOT NULL DEFAULT ''::bytea;
+ALTER TABLE refund_attempt ADD COLUMN request_id bytea NOT NULL DEFAULT ''::bytea;
 )sql";
 
 constexpr Migration kMigrations[] = {

@@ -27,6 +27,10 @@ struct RefundAttempt {
   std::string StartedAt, EndedAt;  // local "YYYY-MM-DD HH:MM:SS", set by the store; "" until ended
   std::string PrinterFmin, PrinterSerial;  // the printer that prints the refund
   std::string DeskId;  // the desk that made the attempt (its identity, kept beside its register)
+  // The service's request that made it ("" from the window and the command line): recorded
+  // with the attempt, before the open, so that a restart answers the request with its own
+  // refund.
+  std::string RequestId;
   // The refunded receipt.
   std::string ReceiptFmin;
   int32_t ReceiptNo = 0;
@@ -42,7 +46,9 @@ struct RefundAttempt {
   std::string Articles;
   // The printer's receipt counters when the refund receipt was opened and closed.
   int32_t OpenAllReceipt = 0, OpenFiscReceipt = 0, CloseAllReceipt = 0, CloseFiscReceipt = 0;
-  int32_t PaymentsSent = 0;  // payments whose answer was received
+  // Payments sent: each is counted and committed before it goes out, so a payment whose answer
+  // was lost still counts (the printer may hold money paid out).
+  int32_t PaymentsSent = 0;
   // Every payment was answered: from then on the refund counts as paid out, and a printer that no
   // longer holds it has closed it.
   bool PaymentsComplete = false;

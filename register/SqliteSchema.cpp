@@ -108,6 +108,7 @@ BEGIN
 END;
 
 ALTER TABLE refund_attempt ADD COLUMN desk_id BLOB NOT NULL DEFAULT x'';
+ALTER TABLE refund_attempt ADD COLUMN request_id BLOB NOT NULL DEFAULT x'';
 )sql";
 
 constexpr Migration kMigrations[] = {

@@ -135,11 +135,20 @@ TChoiceDialog::TChoiceDialog(QWidget* parent, const QString& message, TMsgDlgTyp
   const auto hasKind = [this](TMsgDlgBtn kind) {
     return std::find(kinds_.begin(), kinds_.end(), kind) != kinds_.end();
   };
-  TMsgDlgBtn defaultKind = hasKind(TMsgDlgBtn::mbOK) ? TMsgDlgBtn::mbOK : TMsgDlgBtn::mbYes;
-  if (options.DefaultButton && hasKind(*options.DefaultButton))
+  const auto disabled = [&options](TMsgDlgBtn kind) {
+    return std::find(options.Disabled.begin(), options.Disabled.end(), kind) !=
+           options.Disabled.end();
+  };
+  for (std::size_t k = 0; k < kinds_.size(); ++k) {
+    if (disabled(kinds_[k])) buttons_[k]->setEnabled(false);
+  }
+  TMsgDlgBtn defaultKind = hasKind(TMsgDlgBtn::mbOK) && !disabled(TMsgDlgBtn::mbOK)
+                               ? TMsgDlgBtn::mbOK
+                               : TMsgDlgBtn::mbYes;
+  if (options.DefaultButton && hasKind(*options.DefaultButton) && !disabled(*options.DefaultButton))
     defaultKind = *options.DefaultButton;
   for (std::size_t k = 0; k < kinds_.size(); ++k) {
-    if (kinds_[k] == defaultKind) defaultButton_ = buttons_[k];
+    if (kinds_[k] == defaultKind && buttons_[k]->isEnabled()) defaultButton_ = buttons_[k];
   }
   if (defaultButton_) {
     defaultButton_->setDefault(true);
@@ -183,7 +192,7 @@ void TChoiceDialog::AddShortcutLetters() {
 QPushButton* TChoiceDialog::ButtonForLetter(const QString& text) const {
   if (text.size() != 1 || !text.at(0).isLetter()) return nullptr;
   for (QPushButton* button : buttons_) {
-    if (ShortcutLetter(button->text()) == text.toLower()) return button;
+    if (button->isEnabled() && ShortcutLetter(button->text()) == text.toLower()) return button;
   }
   return nullptr;
 }

@@ -15,6 +15,9 @@ struct TChoiceOptions {
   // The button that takes the first focus and answers Enter until the focus moves; none: OK when
   // offered, else Yes.
   std::optional<TMsgDlgBtn> DefaultButton;
+  // Buttons shown but not pressable (by click, Enter, letter or focus); a disabled default falls
+  // back as if none were named.
+  std::vector<TMsgDlgBtn> Disabled;
   // A line in large type under the message (the amount a refund pays back); empty: none.
   QString Detail;
 };

@@ -161,6 +161,11 @@ void TStornoWindow::BuildMenu() {
   HistoryItem->setObjectName("HistoryItem");
   HistoryItem->setShortcut(QKeySequence(Qt::Key_F9));
   HistoryItem->setShortcutContext(Qt::WindowShortcut);
+  RepeatItem = file->addAction(QStringLiteral("&Повторно сторниране..."));
+  RepeatItem->setObjectName("RepeatItem");
+  RepeatItem->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+  RepeatItem->setShortcutContext(Qt::WindowShortcut);
+  RepeatItem->setEnabled(false);
   file->addSeparator();
   CloseItem = file->addAction(QStringLiteral("Затвори"));
   CloseItem->setObjectName("CloseItem");
@@ -197,6 +202,12 @@ void TStornoWindow::SetInputEnabled(bool enabled) {
   central_->setEnabled(enabled);
   menuBar()->setEnabled(enabled);
   HistoryItem->setEnabled(enabled);
+  RepeatItem->setEnabled(enabled && repeatAllowed_);
+}
+
+void TStornoWindow::SetRepeatAllowed(bool allowed) {
+  repeatAllowed_ = allowed;
+  RepeatItem->setEnabled(allowed && InputEnabled());
 }
 
 bool TStornoWindow::InputEnabled() const {

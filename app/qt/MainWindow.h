@@ -30,12 +30,17 @@ class TStornoWindow : public QMainWindow {
   QPushButton* OKbtn = nullptr;
   QPushButton* Cancelbtn = nullptr;
   QAction* HistoryItem = nullptr;  // menu "&Файл", the register's list (F9)
-  QAction* CloseItem = nullptr;    // menu "&Файл", item "Затвори"
-  QAction* GoToNumber = nullptr;   // F2 and Ctrl+L: the focus to the receipt number
-  QLabel* StatusPanels[3] = {};    // sBar, panels 1 to 3
+  // Menu "&Файл", "Повторно сторниране..." (Ctrl+Shift+R): the only way in the window to refund
+  // a receipt used up by its refunds again; enabled while such a receipt is held.
+  QAction* RepeatItem = nullptr;
+  QAction* CloseItem = nullptr;   // menu "&Файл", item "Затвори"
+  QAction* GoToNumber = nullptr;  // F2 and Ctrl+L: the focus to the receipt number
+  QLabel* StatusPanels[3] = {};   // sBar, panels 1 to 3
 
   // Whether the operator can use the window (off while an action runs).
   void SetInputEnabled(bool enabled);
+  // Whether the receipt held can only be refunded again (the repeat command).
+  void SetRepeatAllowed(bool allowed);
   bool InputEnabled() const;
 
   // The first show, before the window is painted.
@@ -57,4 +62,5 @@ class TStornoWindow : public QMainWindow {
 
   QWidget* central_ = nullptr;
   bool firstShow_ = true;
+  bool repeatAllowed_ = false;
 };

@@ -86,16 +86,21 @@ TPreviewPane::TPreviewPane(QWidget* parent) : QWidget(parent) {
   PayBack->setFont(Scaled(PayBack->font(), 1.8, true));
   Leva = TextLabel("PreviewLeva", QStringLiteral("Суми в лева"), this);
   Customer = TextLabel("PreviewCustomer", QStringLiteral("Получател"), this);
+  Payments = TextLabel("PreviewPayments", QStringLiteral("Плащания, върнати в брой"), this);
+  Payments->setStyleSheet(QStringLiteral("color: #8a4b00;"));
+  Earlier = TextLabel("PreviewEarlier", QStringLiteral("Сторнирано досега"), this);
 
   column->addWidget(Title);
   column->addWidget(Refusal);
   column->addWidget(Notice);
+  column->addWidget(Earlier);
   column->addWidget(ChoiceHint);
   column->addWidget(Articles, 1);
   column->addWidget(Lines, 1);
   column->addWidget(Customer);
   column->addWidget(Total);
   column->addWidget(Leva);
+  column->addWidget(Payments);
   column->addWidget(PayBack);
   column->addStretch(0);
 }
@@ -108,6 +113,8 @@ void TPreviewPane::Show(const TRefundPreview& preview) {
   SetText(PayBack, preview.PayBack);
   SetText(Leva, preview.Leva);
   SetText(Customer, preview.Customer);
+  SetText(Payments, preview.Payments);
+  SetText(Earlier, preview.Earlier);
   ShowLines(preview);
   Articles->Show(preview.Articles);
   bool choosable = false;

@@ -25,6 +25,8 @@ class TPreviewPane : public QWidget {
   QLabel* Customer = nullptr;
   QLabel* Refusal = nullptr;
   QLabel* Notice = nullptr;
+  QLabel* Payments = nullptr;         // payments not in cash, paid back in cash
+  QLabel* Earlier = nullptr;          // the receipt's earlier refunds and their total
   QLabel* ChoiceHint = nullptr;       // how to choose articles; its letter (Alt+А) goes to them
   TArticleTable* Articles = nullptr;  // the articles to tick and their quantities
 

@@ -58,6 +58,7 @@ void TQtMainView::WireControls() {
   QObject::connect(w.Cancelbtn, &QPushButton::clicked, [this] { window_->close(); });
   QObject::connect(w.CloseItem, &QAction::triggered, [this] { window_->close(); });
   QObject::connect(w.HistoryItem, &QAction::triggered, action(&TMainForm::btnHistoryClick));
+  QObject::connect(w.RepeatItem, &QAction::triggered, action(&TMainForm::RepeatRefundClick));
   // Only the operator's choice counts as a change; filling the list does not.
   QObject::connect(w.PortCombo, &QComboBox::activated, [this](int) {
     if (form_ && !runner_.Busy()) form_->PortComboChange();
@@ -142,6 +143,7 @@ void TQtMainView::FocusRecieptNo() {
 void TQtMainView::SetPreview(const TRefundPreview& preview) {
   RunOnGuiThread(window_.get(), [&] {
     window_->Preview->Show(preview);
+    window_->SetRepeatAllowed(preview.RepeatAllowed);
     payBack_ = preview.RefundAllowed ? FromCp(preview.PayBack) : QString();
   });
 }
@@ -213,6 +215,10 @@ TModalResult TQtMainView::ConfirmYesNoDefaultNo(const std::string& text) {
   return AskYesNo(text, TMsgDlgBtn::mbNo);
 }
 
+TModalResult TQtMainView::ConfirmYesNoFocusNo(const std::string& text) {
+  return AskYesNo(text, TMsgDlgBtn::mbNo);
+}
+
 bool TQtMainView::InputQuery(const std::string& caption, const std::string& prompt,
                              std::string& value) {
   return RunOnGuiThread(window_.get(), [&] {
@@ -230,13 +236,16 @@ bool TQtMainView::InputQuery(const std::string& caption, const std::string& prom
 
 int TQtMainView::MessageDlgWithCaptions(const std::string& message, TMsgDlgType type,
                                         const std::vector<TMsgDlgBtn>& buttons,
-                                        const std::vector<std::string>& captions) {
+                                        const std::vector<std::string>& captions,
+                                        const TChoiceButtons& look) {
   return RunOnGuiThread(window_.get(), [&] {
     QStringList list;
     for (const std::string& caption : captions) list << FromCp(caption);
     // The choice a refund asks for (its reason) is made knowing what it pays back.
     TChoiceOptions options;
     options.Detail = payBack_;
+    options.DefaultButton = look.Focus;
+    options.Disabled = look.Disabled;
     return ::MessageDlgWithCaptions(window_.get(), MessageText(message), type, buttons, list,
                                     options);
   });

@@ -52,11 +52,13 @@ class TQtMainView : public TMainView {
   void ShowInfo(const std::string& text) override;
   TModalResult ConfirmYesNo(const std::string& text) override;
   TModalResult ConfirmYesNoDefaultNo(const std::string& text) override;
+  TModalResult ConfirmYesNoFocusNo(const std::string& text) override;
   bool InputQuery(const std::string& caption, const std::string& prompt,
                   std::string& value) override;
   int MessageDlgWithCaptions(const std::string& message, TMsgDlgType type,
                              const std::vector<TMsgDlgBtn>& buttons,
-                             const std::vector<std::string>& captions) override;
+                             const std::vector<std::string>& captions,
+                             const TChoiceButtons& look = {}) override;
   int ShowRefundHistory(const THistoryList& list) override;
   void ShowWait(const std::string& text) override;
   void HideWait() override;

@@ -89,7 +89,19 @@ Json PlanLines(const TRefundPlan& plan) {
   return lines;
 }
 
-Json PlanJson(const TRefundPlan& plan) {
+// Each currency the refund pays out: {"currency", "amount", "amountCents", "course", "euro"}.
+Json PayoutJson(const std::vector<TPayout>& payout) {
+  Json out = Json::array();
+  for (const TPayout& p : payout)
+    out.push_back({{"currency", p.Currency},
+                   {"amount", Euro(p.Cents)},
+                   {"amountCents", p.Cents},
+                   {"course", p.Course > 0 ? Json(p.Course) : Json(nullptr)},
+                   {"euro", Euro(p.EuroCents)}});
+  return out;
+}
+
+Json PlanJson(const TRefundPlan& plan, const std::vector<refreg::RefundAttempt>& closed) {
   Json out;
   Json articles = Json::array();
   for (const TPlanArticle& a : plan.Articles)
@@ -104,12 +116,20 @@ Json PlanJson(const TRefundPlan& plan) {
   out["totalCents"] = plan.TotalCents;
   out["payBack"] = Euro(plan.PaidBackCents);
   out["payBackCents"] = plan.PaidBackCents;
+  const std::vector<TPayout> payout = PayoutOf(plan);
+  out["payout"] = PayoutJson(payout);
+  out["payoutText"] = U(PayoutText(payout));
+  const std::string differs = ConversionNote(plan);
+  out["conversionNote"] = OrNull(differs);
+  Json notes = Json::array();
+  for (const std::string& note : NonCashNotes(plan)) notes.push_back(U(note));
+  out["nonCash"] = notes;
   out["leva"] = plan.InLeva ? Json{{"rate", plan.LevaPerEuro}, {"total", Euro(plan.LevaTotalCents)}}
                             : Json(nullptr);
   Json problems = Json::array();
   for (const TPlanProblem& p : plan.Problems) problems.push_back(U(p.Text));
   out["problems"] = problems;
-  out["text"] = U(RefundPlanText(plan));
+  out["text"] = U(RefundPlanText(plan, closed));
   return out;
 }
 
@@ -136,7 +156,8 @@ std::string ReceiptJson(int32_t recieptNo, const TReceiptLookup& found) {
   out["refundable"] = found.Preview.RefundAllowed;
   out["refusal"] = OrNull(found.Preview.Refusal);
   out["notice"] = OrNull(found.Preview.Notice);
-  out["plan"] = found.Refunds.Plan ? PlanJson(*found.Refunds.Plan) : Json(nullptr);
+  out["plan"] =
+      found.Refunds.Plan ? PlanJson(*found.Refunds.Plan, found.Refunds.Closed) : Json(nullptr);
   Json refunded = nullptr;
   if (found.Refunds.LastClosed)
     refunded = {{"at", found.Refunds.LastClosed->EndedAt},
@@ -144,18 +165,37 @@ std::string ReceiptJson(int32_t recieptNo, const TReceiptLookup& found) {
                 {"paidBack", Euro(found.Refunds.LastClosed->PaidBackCents)},
                 {"register", AttemptRow(*found.Refunds.LastClosed)}};
   out["refunded"] = refunded;
+  // Every closed refund of the receipt, oldest first, and what they paid back together; a
+  // receipt they used up is refunded again only on an explicit repeat ("again": true).
+  Json closed = Json::array();
+  for (const refreg::RefundAttempt& a : found.Refunds.Closed) closed.push_back(AttemptRow(a));
+  out["refunds"] = closed;
+  const int64_t total = PaidBackTotal(found.Refunds.Closed);
+  out["refundedTotal"] = Euro(total);
+  out["refundedTotalCents"] = total;
+  out["nothingLeft"] = found.Preview.RepeatAllowed;
   out["registerRead"] = found.Refunds.RegisterRead;
   return Body(out);
 }
 
 std::string RefundJson(const refreg::RefundAttempt& attempt,
-                       const std::vector<std::string>& notices) {
+                       const std::vector<std::string>& notices,
+                       const std::vector<TPayout>& payout) {
   Json out;
   out["receipt"] = attempt.ReceiptNo;
   out["refundReceipt"] = RefundReceiptNo(attempt);
   out["creditNote"] = attempt.CreditNoteNo > 0 ? Json(attempt.CreditNoteNo) : Json(nullptr);
   out["paidBack"] = Euro(attempt.PaidBackCents);
   out["paidBackCents"] = attempt.PaidBackCents;
+  // The payout when it is the one recorded; in euro otherwise.
+  int64_t euro = 0;
+  for (const TPayout& p : payout) euro += p.EuroCents;
+  const std::vector<TPayout> paid =
+      !payout.empty() && euro == attempt.PaidBackCents
+          ? payout
+          : std::vector<TPayout>{{"EUR", attempt.PaidBackCents, 0, attempt.PaidBackCents}};
+  out["payout"] = PayoutJson(paid);
+  out["payoutText"] = U(PayoutText(paid));
   out["register"] = AttemptRow(attempt);
   Json said = Json::array();
   for (const std::string& notice : notices) said.push_back(U(notice));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RefundPayout.h"
 #include "app/service/ErrorCatalogue.h"
 #include "app/service/ServiceDesk.h"
 #include "register/RefundAttempt.h"
@@ -14,13 +15,16 @@
 // {"error": code, "message": Bulgarian text, "detail": technical text, "field"?: name}
 std::string ErrorJson(const TServiceError& error);
 
-// GET /v1/receipts/{n}: the receipt's text, its refund plan and what the register knows of it.
+// GET /v1/receipts/{n}: the receipt's text, its refund plan with what it pays out in each
+// currency, and what the register knows of it: every closed refund and their total.
 std::string ReceiptJson(int32_t recieptNo, const TReceiptLookup& found);
 
-// POST /v1/refunds succeeded: the refund receipt's number, the amount paid back, the register's
+// POST /v1/refunds succeeded: the refund receipt's number, the amount paid back (in each
+// currency as `payout` says, when given: PayoutOf the run's plan; else in euro), the register's
 // row, and what the run resolved first (cp1251 notices).
 std::string RefundJson(const refreg::RefundAttempt& attempt,
-                       const std::vector<std::string>& notices);
+                       const std::vector<std::string>& notices,
+                       const std::vector<TPayout>& payout = {});
 
 // GET /v1/refunds: the register's rows, newest first, and the same as the history command's text.
 std::string HistoryJson(std::optional<int32_t> recieptNo,

@@ -1,5 +1,6 @@
 #include "app/service/ServiceDesk.h"
 
+#include "app/CashInsufficient.h"
 #include "app/FileLogger.h"
 #include "app/StornoRun.h"
 #include "app/UConstUnit.h"
@@ -19,7 +20,6 @@ TServiceAnswers AnswersOf(const TRefundRequestBody& r) {
   answers.Reason = r.Reason;
   if (r.CreditNote) answers.CreditNote = std::to_string(*r.CreditNote);
   answers.CashOnlyConfirmed = r.CashOnlyConfirmed;
-  answers.CashExceedsConfirmed = r.CashExceedsConfirmed;
   answers.NumberMismatchConfirmed = r.NumberMismatchConfirmed;
   return answers;
 }
@@ -44,6 +44,14 @@ TServiceError SearchFailure(const std::exception& e) {
   }
   LogError("Search reciept failed: " + std::string(e.what()));
   return CoreFailure(msgRecieptDataError, e.what());
+}
+
+// A return above the cash held, with both amounts for the program and the operator's text.
+TServiceError CashInsufficientError(const ECashInsufficient& e) {
+  TServiceError error =
+      ServiceError("cash_insufficient", e.Message() + "; put cash in the till first");
+  error.Message = CoreFailure(e.UserMsg(), "").Message;
+  return error;
 }
 
 }  // namespace
@@ -107,6 +115,7 @@ TRefundOutcome TServiceDesk::Refund(const TRefundRequestBody& request) {
   context.DeskId = [this] { return deskId_; };
   context.AskRepeat = false;
   context.AllowRepeat = request.Again;
+  context.RequestId = request.RequestId;
   context.SearchedNo = request.Receipt;
   context.Items = request.Items;
   const int64_t before = NewestAttemptOf(request.Receipt);
@@ -118,6 +127,9 @@ TRefundOutcome TServiceDesk::Refund(const TRefundRequestBody& request) {
     if (outcome.Refund) outcome.AttemptId = outcome.Refund->Id;
   } catch (const EStornoStopped&) {
     outcome.Error = StoppedError(view);
+  } catch (const ECashInsufficient& e) {
+    LogError("Do strono failed: " + e.Message());
+    outcome.Error = CashInsufficientError(e);
   } catch (const EUserMsgError& e) {
     LogError("Do strono failed: " + e.Message());
     outcome.Error = CoreFailure(e.UserMsg(), e.Message());

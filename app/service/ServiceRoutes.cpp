@@ -280,9 +280,11 @@ TRunAnswer TRefundService::RunRefund(const TRefundRequestBody& request, int64_t 
   TServiceError refusal;
   if (!OnDevice([&] { outcome = desk_.Refund(request); }, refusal))
     return {{refusal.Status, ErrorJson(refusal), refusal.RetryAfterSeconds}, false, 0};
-  // A refund that the recovery found closed belongs to the request that started it; to any
-  // other request the receipt is refunded already.
-  if (outcome.Refund && outcome.Recovered && outcome.Refund->Id != previousAttempt)
+  // A refund that the recovery found closed belongs to the request that started it (the
+  // attempt names it from before the open, so a restart knows it too); to any other request
+  // the receipt is refunded already.
+  if (outcome.Refund && outcome.Recovered && outcome.Refund->Id != previousAttempt &&
+      outcome.Refund->RequestId != request.RequestId)
     outcome.Error = CoreFailure(
         msgAlreadyRefunded, "refund reciept " + std::to_string(RefundReceiptNo(*outcome.Refund)) +
                                 " of an earlier request closed it");

@@ -1,5 +1,6 @@
 #include "app/service/ServiceView.h"
 
+#include "base/RefundRuleTexts.h"
 #include "base/StrResUnit.h"
 
 namespace {
@@ -27,8 +28,17 @@ TModalResult TServiceView::Answer(const std::optional<bool>& field, const char* 
 TModalResult TServiceView::ConfirmYesNo(const std::string& text) {
   // The questions are told apart by the catalogue's words in them.
   if (Contains(text, msgCashOnly)) return Answer(answers_.CashOnlyConfirmed, "cashOnlyConfirmed");
-  if (Contains(text, msgExceedsCash))
-    return Answer(answers_.CashExceedsConfirmed, "cashExceedsConfirmed");
+  // More than the cash held is never asked: the run refuses it (cashExceedsConfirmed is ignored).
+  if (Contains(text, msgCreditNoteByPrinter)) {
+    // The printer numbers the credit note itself: the request's creditNote asked for one, and
+    // the answer names the number printed; the notice says so beside it.
+    if (!answers_.CreditNote) {
+      Missing("creditNote");
+      return mrNo;
+    }
+    infos_.push_back(text);
+    return mrYes;
+  }
   if (Contains(text, msgNumberInData))
     return Answer(answers_.NumberMismatchConfirmed, "numberMismatchConfirmed");
   // A question no field answers is never taken as a yes.
@@ -53,7 +63,8 @@ bool TServiceView::InputQuery(const std::string&, const std::string&, std::strin
 
 int TServiceView::MessageDlgWithCaptions(const std::string&, TMsgDlgType,
                                          const std::vector<TMsgDlgBtn>&,
-                                         const std::vector<std::string>&) {
+                                         const std::vector<std::string>&, const TChoiceButtons&) {
+  // A reason the run would not offer is still passed on: the run refuses it with its reason.
   if (!answers_.Reason) {
     Missing("reason");
     return mrCancel;

@@ -11,7 +11,6 @@ struct TServiceAnswers {
   std::optional<char> Reason;  // 'O', 'R' or 'T'
   std::optional<std::string> CreditNote;
   std::optional<bool> CashOnlyConfirmed;
-  std::optional<bool> CashExceedsConfirmed;
   std::optional<bool> NumberMismatchConfirmed;
 };
 
@@ -51,7 +50,8 @@ class TServiceView final : public TMainView {
                   std::string& value) override;
   int MessageDlgWithCaptions(const std::string& message, TMsgDlgType type,
                              const std::vector<TMsgDlgBtn>& buttons,
-                             const std::vector<std::string>& captions) override;
+                             const std::vector<std::string>& captions,
+                             const TChoiceButtons& look = {}) override;
   int ShowRefundHistory(const THistoryList&) override { return 0; }
   void ShowWait(const std::string&) override {}
   void HideWait() override {}

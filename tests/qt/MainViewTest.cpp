@@ -90,7 +90,8 @@ class MainViewTest : public ::testing::Test {
   QStringList PreviewTexts() {
     TPreviewPane& p = *Window().Preview;
     QStringList texts;
-    for (QLabel* label : {p.Title, p.Refusal, p.Notice, p.Customer, p.Total, p.Leva, p.PayBack})
+    for (QLabel* label : {p.Title, p.Refusal, p.Notice, p.Earlier, p.Customer, p.Total, p.Leva,
+                          p.Payments, p.PayBack})
       if (!label->isHidden()) texts << label->text();
     for (int r = 0; r < p.Lines->rowCount(); ++r) {
       QStringList cells;
@@ -235,8 +236,9 @@ TEST_F(MainViewTest, ThePreviewOfTheDemoReceipts) {
       {"1004",
        true,
        {"Сторно бележка към касова бележка No 1004", "Обща сума: 4.54 EUR",
-        "Бележката е в лева: 8.90 лв, курс 1.95583 лв = 1 EUR", "За връщане в брой: 4.54 EUR",
-        "Банички | 3.000 x 0.66 | 1.98 Б | 3.90 лв",
+        "Бележката е в лева: 8.90 лв, курс 1.95583 лв = 1 EUR\nСумата на бележката 8.90 лв = "
+        "4.55 EUR, сторното е 4.54 EUR: всяка цена се превръща в евро поотделно",
+        "За връщане в брой: 4.54 EUR", "Банички | 3.000 x 0.66 | 1.98 Б | 3.90 лв",
         "Айран 500 мл | 1.000 x 2.56 | 2.56 Б | 5.00 лв"}},
       {"1006",
        true,
@@ -290,7 +292,19 @@ TEST_F(MainViewTest, ARefundedReceiptSearchedAgainShowsTheRefundAndTheHistoryLis
   EXPECT_TRUE(notice.startsWith("Касовата бележка вече е сторнирана\nДата: "))
       << notice.toStdString();
   EXPECT_TRUE(notice.contains("\nСторно бележка No: ")) << notice.toStdString();
-  EXPECT_TRUE(Window().OKbtn->isEnabled());  // a repeat is asked about, not refused
+  // Nothing is left to pay: the refund button is off and only the repeat command remains.
+  EXPECT_EQ(Window().Preview->PayBack->text(), "За връщане в брой: 0.00 EUR");
+  EXPECT_TRUE(Window().Preview->Earlier->text().endsWith("\nОбщо върнато: 4.90 EUR"))
+      << Window().Preview->Earlier->text().toStdString();
+  EXPECT_FALSE(Window().OKbtn->isEnabled());
+  ASSERT_TRUE(Window().RepeatItem->isEnabled());
+  // It shows the earlier refunds and asks; Enter is No, the default.
+  QString question;
+  AnswerNextBox(Qt::Key_Return, &question);
+  Window().RepeatItem->trigger();
+  ASSERT_TRUE(ActionEnds());
+  EXPECT_TRUE(question.contains("\nОбщо върнато: 4.90 EUR\n")) << question.toStdString();
+  EXPECT_TRUE(Window().RepeatItem->isEnabled());
 
   // F9: the register's list; Enter on its row searches that receipt again.
   int rows = -1;

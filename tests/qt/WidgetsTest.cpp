@@ -78,10 +78,13 @@ TEST_F(Widgets, MainWindowControlsAndTheirStateAtStart) {
   ASSERT_EQ(menus.size(), 1);
   EXPECT_EQ(menus[0]->text(), "&Файл");
   const QList<QAction*> items = menus[0]->menu()->actions();
-  ASSERT_EQ(items.size(), 3);  // the history, a separator, the close
+  ASSERT_EQ(items.size(), 4);  // the history, the repeat, a separator, the close
   EXPECT_EQ(items[0], w.HistoryItem);
   EXPECT_EQ(w.HistoryItem->shortcut(), QKeySequence(Qt::Key_F9));
-  EXPECT_EQ(items[2], w.CloseItem);
+  EXPECT_EQ(items[1], w.RepeatItem);
+  EXPECT_EQ(w.RepeatItem->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+  EXPECT_FALSE(w.RepeatItem->isEnabled());  // until a receipt used up by its refunds is held
+  EXPECT_EQ(items[3], w.CloseItem);
   EXPECT_EQ(w.CloseItem->text(), "Затвори");
 
   const int widths[] = {180, 170, 140};

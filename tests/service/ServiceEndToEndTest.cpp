@@ -138,12 +138,22 @@ TEST_F(ServiceEndToEnd, EveryQuestionIsAFieldAndOneWithoutItsFieldNamesIt) {
   const auto missingReason = Post("{\"receipt\": 1001, \"requestId\": \"no-reason\"}");
   ASSERT_TRUE(missingReason);
   EXPECT_EQ(Json(missingReason)["field"], "reason");
-  // Less cash in the drawer than the refund pays back.
+  // Less cash in the drawer than the refund pays back: refused (Ordinance N-18, art. 31) with both
+  // amounts, whatever cashExceedsConfirmed says; with the cash put in, the same request goes.
   printer_->SetCash(0, 100);
-  const auto exceeds = Post(RefundBody(1001, "cash-1"));
-  ASSERT_TRUE(exceeds);
-  EXPECT_EQ(Json(exceeds)["field"], "cashExceedsConfirmed") << exceeds->body;
+  int tries = 0;
+  for (const std::string extra : {"", ", \"cashExceedsConfirmed\": true"}) {
+    const auto exceeds = Post(RefundBody(1001, "cash-" + std::to_string(++tries), extra));
+    ASSERT_TRUE(exceeds);
+    EXPECT_EQ(exceeds->status, 422) << exceeds->body;
+    EXPECT_EQ(Json(exceeds)["error"], "cash_insufficient") << exceeds->body;
+    const std::string detail = Json(exceeds)["detail"];
+    EXPECT_NE(detail.find("4.90 EUR"), std::string::npos) << detail;
+    EXPECT_NE(detail.find("1.00 EUR"), std::string::npos) << detail;
+    EXPECT_NE(Json(exceeds)["message"].get<std::string>().find("1.00 EUR"), std::string::npos);
+  }
   EXPECT_EQ(ClosedRefundsOf(1001), 0u);
+  printer_->SetCash(0, 100000);
   const auto confirmed = Post(RefundBody(1001, "cash-2", ", \"cashExceedsConfirmed\": true"));
   ASSERT_TRUE(confirmed);
   EXPECT_EQ(confirmed->status, 201) << confirmed->body;

@@ -12,6 +12,7 @@
 #include "app/service/RequestCodec.h"
 #include "app/service/ServeOptions.h"
 #include "app/service/ServiceView.h"
+#include "base/RefundRuleTexts.h"
 #include "base/StrResUnit.h"
 #include "common/TempDir.h"
 #include "platform/Cp1251.h"
@@ -144,9 +145,11 @@ TEST(AccessToken, TheFileAndTheHeader) {
   EXPECT_FALSE(ReadAccessToken(dir.File("missing"), error).has_value());
   EXPECT_NE(error.find("missing"), std::string::npos);
 
-  EXPECT_TRUE(BearerMatches("Bearer s3cret", "s3cret"));
-  for (const char* header : {"", "Bearer ", "Bearer s3cre", "Bearer s3crett", "bearer s3cret",
-                             "s3cret", "Bearer  s3cret"})
+  // The scheme's name is case-insensitive, the token is not.
+  for (const char* header : {"Bearer s3cret", "bearer s3cret", "BEARER s3cret"})
+    EXPECT_TRUE(BearerMatches(header, "s3cret")) << header;
+  for (const char* header : {"", "Bearer ", "Bearer s3cre", "Bearer s3crett", "Bearer S3CRET",
+                             "s3cret", "Bearer  s3cret", "Basic s3cret"})
     EXPECT_FALSE(BearerMatches(header, "s3cret")) << header;
   EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
@@ -190,7 +193,7 @@ TEST(ServiceView, EachQuestionTakesItsFieldAndTheFirstMissingOneIsNamed) {
   const std::string head = msgRecieptNo + ": \"1\"\r";
   TServiceAnswers answers;
   answers.CashOnlyConfirmed = true;
-  answers.CashExceedsConfirmed = false;
+  answers.NumberMismatchConfirmed = false;
   answers.Reason = 'T';
   TServiceView view(answers);
   EXPECT_EQ(view.ConfirmYesNo(head + msgCashOnly + "?"), mrYes);
@@ -203,10 +206,18 @@ TEST(ServiceView, EachQuestionTakesItsFieldAndTheFirstMissingOneIsNamed) {
   EXPECT_EQ(view.DeclinedField(), "");
 
   TServiceView declining(answers);
-  EXPECT_EQ(declining.ConfirmYesNo(msgExceedsCash), mrNo);
-  EXPECT_EQ(declining.DeclinedField(), "cashExceedsConfirmed");
   EXPECT_EQ(declining.ConfirmYesNo(msgNumberInData), mrNo);
+  EXPECT_EQ(declining.DeclinedField(), "numberMismatchConfirmed");
   EXPECT_EQ(declining.MissingField(), "");
+  // The printer's own credit-note number: taken with the request's creditNote, and told back.
+  const std::string printerNo = msgCreditNoteByPrinter + ": 42";
+  TServiceView noNumber(answers);
+  EXPECT_EQ(noNumber.ConfirmYesNoFocusNo(printerNo), mrNo);
+  EXPECT_EQ(noNumber.MissingField(), "creditNote");
+  answers.CreditNote = "6001";
+  TServiceView taking(answers);
+  EXPECT_EQ(taking.ConfirmYesNoFocusNo(printerNo), mrYes);
+  EXPECT_EQ(taking.Infos(), std::vector<std::string>{printerNo});
   // The repeat question is never answered yes by the view.
   EXPECT_EQ(TServiceView(answers).ConfirmYesNoDefaultNo(msgAlreadyRefunded), mrNo);
 }

@@ -12,7 +12,13 @@
 #include <optional>
 #include <sstream>
 
+#include <httplib.h>
+
+#include <chrono>
+#include <thread>
+
 #include "RefundFixture.h"
+#include "register/LocalPorts.h"
 #include "StornoProcess.h"
 #include "app/RefundPreview.h"
 #include "platform/Cp1251.h"
@@ -500,6 +506,53 @@ TEST_F(ProcessTest, KilledTwiceStillPrintsOneRefund) {
     EXPECT_EQ(Run({"refund", n, "--reason", "R", "--yes"}), 0) << desk_->Output();
     ExpectOneRefund(rollBefore, ProcessHistory(number));
   }
+}
+
+// The service killed once the payment was sent: the restarted service recovers the refund and
+// answers the same request with its own refund, never as another request's (which would point
+// the till at "again").
+TEST_F(ProcessTest, TheServiceKilledAfterThePaymentAnswersTheSameRequestWithItsOwnRefund) {
+  int port = 0;
+  {
+    const LocalPort free;
+    port = free.Port();
+  }
+  const std::string listen = "127.0.0.1:" + std::to_string(port);
+  const std::string body =
+      R"({"receipt": 901, "reason": "R", "cashOnlyConfirmed": true, "requestId": "pos-kill-1"})";
+  const auto serve = [&] {
+    desk_->Start({"serve", "--listen", listen});
+    for (int i = 0; i < 500; ++i) {
+      if (TempDir::Read(desk_->File("out.txt")).find("listening on") != std::string::npos)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  };
+  ASSERT_TRUE(serve());
+  auto seen = std::make_shared<std::atomic<int>>(0);
+  printer_->SetCommandHook([this, seen](uint8_t cmd) {
+    if (cmd == 0x35 && ++*seen == 1) desk_->Kill();
+  });
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(60);
+  const auto first = client.Post("/v1/refunds", body, "application/json");
+  desk_->Kill();  // when the hook did not
+  EXPECT_EQ(desk_->Wait(), -SIGKILL);
+  printer_->SetCommandHook(nullptr);
+  ASSERT_FALSE(first) << first->body;
+
+  ASSERT_TRUE(serve());
+  const auto answer = client.Post("/v1/refunds", body, "application/json");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 201) << answer->body;
+  const auto again = client.Post("/v1/refunds", body, "application/json");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 201) << again->body;
+  desk_->Kill();
+  desk_->Wait();
+  EXPECT_EQ(ClosedRefundsOf("901").size(), 1u);
+  EXPECT_FALSE(printer_->OpenReceipt().has_value());
 }
 
 }  // namespace

@@ -99,7 +99,9 @@ TEST_F(PartialRefundTest, TwoArticlesRefundedOneAtATimeThenRefused) {
   EXPECT_EQ(Opens(), opens);
   EXPECT_EQ(Closed().size(), 2u);
   ASSERT_EQ(Run({"search", "1001"}), 0);
-  EXPECT_NE(Out().find("nothing left to refund; refunded again, all of it:\n"), std::string::npos)
+  // Nothing left: nothing to pay, and the repeat (--again) shown apart from it.
+  EXPECT_NE(Out().find("paid back in cash: 0.00 EUR\n"), std::string::npos) << Out();
+  EXPECT_NE(Out().find("a repeat (--again) would refund all of it again:\n"), std::string::npos)
       << Out();
   const auto history = History(1001);
   ASSERT_EQ(history.size(), 2u);
@@ -118,6 +120,33 @@ TEST_F(PartialRefundTest, TwoArticlesRefundedOneAtATimeThenRefused) {
 
 // The window hands its choice to the refund the same way (TStartOptions here); with nothing
 // left the repeat is asked with No as the default answer.
+// A search in a later run reads the refund from the register on disk: nothing is left to pay,
+// and the refund is named with its amount and the total.
+TEST_F(PartialRefundTest, ASearchAfterTheRefundSaysNothingIsLeftAndNamesTheRefund) {
+  ASSERT_EQ(RefundItems(1001, ""), 0) << Err();
+  const auto history = History(1001);
+  ASSERT_EQ(history.size(), 1u);
+  const std::string number = std::to_string(history[0].CloseAllReceipt);
+  ASSERT_EQ(Run({"search", "1001"}), 0) << Err();
+  for (const std::string& line :
+       {Cp("Няма какво да се сторнира: касовата бележка е сторнирана изцяло\n"),
+        Cp("Сторно No ") + number + ", " + history[0].EndedAt + ", 4.90 EUR\n",
+        Cp("Общо върнато: 4.90 EUR\n"), std::string("paid back in cash: 0.00 EUR\n")})
+    EXPECT_NE(Out().find(Cp1251ToUtf8(line)), std::string::npos) << line << "\n" << Out();
+  ASSERT_EQ(Run({"history", "1001"}), 0);
+  EXPECT_NE(Out().find(Cp1251ToUtf8(Cp("Общо върнато (приключени: 1): 4.90 EUR"))),
+            std::string::npos)
+      << Out();
+}
+
+// The success box of a refund paid in dollars pays them back in dollars.
+TEST_F(PartialRefundTest, ARefundInDollarsSaysItPaysDollars) {
+  ASSERT_EQ(RefundItems(1005, ""), 0) << Err();
+  EXPECT_NE(Out().find(Cp1251ToUtf8(Cp("Върната сума: 10.00 USD (курс 0.92000 = 9.20 EUR)"))),
+            std::string::npos)
+      << Out();
+}
+
 TEST_F(PartialRefundTest, TheFormRefundsTheChosenArticlesAndAsksBeforeARepeat) {
   TStartOptions options;
   options.RefundItems = {{2, 0}};

@@ -38,7 +38,7 @@ TEST_F(RefundRefusalTest, RefusalsAndStopsComeBeforeAnyPrinterContact) {
       {"cash-only declined", "1002", {mrNo}, {}, {}, "", ""},
       {"credit note cancelled", "1009", {}, {mrNo}, {{false, ""}}, "", ""},
       {"credit note empty", "1009", {}, {mrNo}, {{true, ""}}, msgInvalidInvoiceNo, ""},
-      {"credit note zero", "1009", {}, {mrYes}, {{true, "0"}}, msgInvalidInvoiceNo, ""},
+      {"credit note zero", "1009", {}, {mrNo}, {{true, "0"}}, msgInvalidInvoiceNo, ""},
       {"credit note not a number", "1009", {}, {mrOk}, {{true, "12a"}}, msgInvalidInvoiceNo, ""},
   };
   TMainForm& form = Start();
@@ -83,9 +83,11 @@ TEST_F(RefundRefusalTest, TheQuestionsNameTheReceipt) {
   view_.choiceAnswers = {mrCancel};
   form.OKbtnClick();
   const std::string head = msgRecieptNo + ": \"1002\"\r";
-  EXPECT_EQ(view_.questions,
-            (std::vector<std::string>{head + msgCashOnly + "?", head + msgChooseReason + "?"}));
-  EXPECT_EQ(Cp("Касова бележка No: \"1002\"\rМоже да се сторнира само в брой.\rМоля, потвърдете?"),
+  const std::string paid = Cp("Платено с карта 24.90 EUR; връща се в брой 24.90 EUR.");
+  EXPECT_EQ(view_.questions, (std::vector<std::string>{head + paid + "\r" + msgCashOnly + "?",
+                                                       head + msgChooseReason + "?"}));
+  EXPECT_EQ(Cp("Касова бележка No: \"1002\"\rПлатено с карта 24.90 EUR; връща се в брой 24.90 "
+               "EUR.\rМоже да се сторнира само в брой.\rМоля, потвърдете?"),
             view_.questions[0]);
 }
 

@@ -44,15 +44,16 @@ TEST_F(RefundTest, TheTypicalCashRefund) {
 
 TEST_F(RefundTest, CardPaymentsArePaidBackInCash) {
   Start();
-  Refund("1003", mrYes, {mrYes});
+  Refund("1003", mrNo, {mrYes});
   ExpectDone("1003");
-  EXPECT_EQ(view_.questions.front(), msgRecieptNo + ": \"1003\"\r" + msgCashOnly + "?");
+  const std::string question = msgRecieptNo + ": \"1003\"\r" +
+                               Cp("Платено с карта 5.00 EUR; връща се в брой 8.00 EUR.") + "\r" +
+                               msgCashOnly + "?";
+  EXPECT_EQ(view_.questions.front(), question);
   EXPECT_TRUE(LogHasInOrder({"Add payment: Pay type: \"P\", PaySum: \"3.00\"",
                              "Pay type is changed to type 1 by programm settings.",
                              "Add payment: Pay type: \"P\", PaySum: \"5.00\""}));
-  EXPECT_EQ(std::count(view_.questions.begin(), view_.questions.end(),
-                       msgRecieptNo + ": \"1003\"\r" + msgCashOnly + "?"),
-            1);
+  EXPECT_EQ(std::count(view_.questions.begin(), view_.questions.end(), question), 1);
 }
 
 TEST_F(RefundTest, EveryDemoReceiptKindGoesThrough) {
@@ -92,26 +93,33 @@ TEST_F(RefundTest, AnInvoiceBecomesACreditNote) {
 
   // A range not used up keeps going; the log names the printer's current number.
   printer_->SetCreditNoteRange(1, 100, 42);
-  Refund("1009", mrNo, {mrYes}, {{true, "6001"}});  // Yes: refund it again
+  // Yes: refund it again; Yes: with the printer's number 42
+  Refund("1009", mrNo, {mrYes, mrYes}, {{true, "6001"}});
   ExpectDone("1009");
   EXPECT_TRUE(LogHasInOrder({"Cant't set new range for credit inv. Old range not exhausted",
                              "Reciept closed. Inv No: 42"}));
 }
 
-TEST_F(RefundTest, TheCashQuestionNamesTheCurrency) {
+// Ordinance N-18, art. 31: a return above the cash held is refused, not asked, in the printer's
+// currency.
+TEST_F(RefundTest, TheCashRefusalNamesTheCurrency) {
   printer_->SetCash(0, 100);  // 1.00 in the drawer
   Start();
-  Refund("1001", mrNo, {mrNo});
-  EXPECT_EQ(form_->LastResult(), TActionResult::arStopped);
+  Refund("1001", mrNo);
+  EXPECT_EQ(form_->LastResult(), TActionResult::arFailed);
   EXPECT_NE(form_->Reciept(), nullptr);
-  ASSERT_EQ(view_.questions.size(), 2u);
-  EXPECT_EQ(view_.questions[1],
-            msgPaidSum + " 4.90 EUR \r" + msgExceedsCash + " 1.00 EUR\r" + msgConfirmStorno + "?");
+  EXPECT_EQ(view_.questions.size(), 1u);  // the reason only
+  ASSERT_EQ(view_.errors.size(), 1u);
+  EXPECT_NE(view_.errors[0].find("4.90 EUR"), std::string::npos) << view_.errors[0];
+  EXPECT_NE(view_.errors[0].find("(1.00 EUR)"), std::string::npos) << view_.errors[0];
   EXPECT_TRUE(printer_->PaperRoll().empty());
 
   printer_->SetCurrencyMode(0);
-  Refund("1001", mrNo, {mrYes});
-  EXPECT_NE(view_.questions[1].find("4.90 BGN"), std::string::npos);
+  Refund("1001", mrNo);
+  ASSERT_EQ(view_.errors.size(), 1u);
+  EXPECT_NE(view_.errors[0].find("4.90 BGN"), std::string::npos) << view_.errors[0];
+  printer_->SetCash(0, 490);
+  Refund("1001", mrNo);
   ExpectDone("1001");
 }
 

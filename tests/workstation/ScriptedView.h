@@ -22,6 +22,8 @@ class ScriptedView : public TMainView {
   std::string planText;
   TRefundPreview preview;
   std::vector<std::string> defaultNoQuestions;  // asked with No as the default (also in questions)
+  std::vector<std::string> focusNoQuestions;    // asked with the focus on No (also in questions)
+  std::vector<TChoiceButtons> choiceLooks;      // how each choice dialog showed its buttons
   std::deque<int> historyAnswers;               // the receipt chosen from the history list
   std::vector<THistoryList> histories;          // the lists shown
   std::vector<std::string> ports;
@@ -64,6 +66,10 @@ class ScriptedView : public TMainView {
     defaultNoQuestions.push_back(text);
     return ConfirmYesNo(text);
   }
+  TModalResult ConfirmYesNoFocusNo(const std::string& text) override {
+    focusNoQuestions.push_back(text);
+    return ConfirmYesNo(text);
+  }
   int ShowRefundHistory(const THistoryList& list) override {
     histories.push_back(list);
     if (historyAnswers.empty()) return 0;
@@ -81,9 +87,10 @@ class ScriptedView : public TMainView {
     return answer.first;
   }
   int MessageDlgWithCaptions(const std::string& message, TMsgDlgType,
-                             const std::vector<TMsgDlgBtn>&,
-                             const std::vector<std::string>&) override {
+                             const std::vector<TMsgDlgBtn>&, const std::vector<std::string>&,
+                             const TChoiceButtons& look = {}) override {
     questions.push_back(message);
+    choiceLooks.push_back(look);
     if (choiceAnswers.empty()) return mrCancel;
     const int r = choiceAnswers.front();
     choiceAnswers.pop_front();

@@ -305,7 +305,9 @@ TEST_F(SearchTest, ThePreviewDecidesTheRefundButton) {
   EXPECT_EQ(view_.preview.Title, msgPreviewCreditNote + " 123");
 }
 
-TEST_F(SearchTest, AReceiptRefundedAlreadyIsNamedInThePreviewAndMayStillBeRefunded) {
+// Refunded in full already: the preview names the refund, pays nothing and offers no refund (a
+// repeat is a command of its own).
+TEST_F(SearchTest, AReceiptRefundedAlreadyIsNamedInThePreviewAndPaysNothing) {
   {
     auto store = refreg::OpenRefundRegister(dir_.File("storno-refunds.db"));
     refreg::RefundAttempt a;
@@ -321,7 +323,10 @@ TEST_F(SearchTest, AReceiptRefundedAlreadyIsNamedInThePreviewAndMayStillBeRefund
   TMainForm& form = Start();
   Search("1001");
   ASSERT_NE(form.Reciept(), nullptr);
-  EXPECT_TRUE(view_.refundEnabled);
+  EXPECT_FALSE(view_.refundEnabled);
+  EXPECT_TRUE(view_.preview.RepeatAllowed);
+  EXPECT_EQ(view_.preview.PayBack, msgPreviewPayBack + ": 0.00 EUR");
+  EXPECT_NE(view_.preview.Earlier.find(Cp("Сторно No 42, ")), std::string::npos);
   const std::string& notice = view_.preview.Notice;
   EXPECT_EQ(notice.find(msgAlreadyRefunded + "\r" + msgRefundDate + ": 20"), 0u) << notice;
   EXPECT_NE(notice.find("\r" + msgRefundReceiptNo + ": 42"), std::string::npos) << notice;

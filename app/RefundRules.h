@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+
+class TReciept;
+
+// The refund rules of Ordinance N-18, art. 31, and the texts the run shows about them.
+
+// The calendar day of a date-time (days since 1899-12-30, local time).
+platform::LocalDate DayOf(double dateTime);
+// "dd.mm.yyyy".
+std::string DayText(const platform::LocalDate& day);
+
+// The last day a receipt of `receiptDay` may be refunded for operator error: the 7th of the
+// month after the receipt's.
+platform::LocalDate OperatorErrorLastDay(const platform::LocalDate& receiptDay);
+bool OperatorErrorAllowed(const platform::LocalDate& receiptDay, const platform::LocalDate& today);
+// The refusal's operator text, naming the last day.
+std::string OperatorErrorTooLateText(const platform::LocalDate& lastDay);
+
+// The cash-only question's line on the receipt's payments other than cash, each with its amount
+// and currency, and what goes back in cash ("Платено с карта 5.00 EUR; връща се в брой
+// 8.00 EUR."). `paidBackText` is the amount with its currency.
+std::string NonCashPaymentsText(const TReciept& reciept, const std::string& paidBackText);

@@ -109,6 +109,15 @@ TRefundOutcome TServiceDesk::Refund(const TRefundRequestBody& request) {
     outcome.Error = SearchFailure(e);
     return outcome;
   }
+  // A credit-note number for a receipt that is no invoice answers nothing the refund asks: the
+  // caller meant another receipt, or an invoice it thinks this is.
+  if (request.CreditNote && found.Reciept->Header->InvoiceNo < 1) {
+    outcome.Error = ServiceError("field_not_asked",
+                                 "receipt " + std::to_string(request.Receipt) +
+                                     " is no invoice: no credit note is printed for it",
+                                 "creditNote");
+    return outcome;
+  }
   TServiceView view(AnswersOf(request));
   TRefundContext context;
   context.Store = [this]() -> refreg::RefundRegister& { return store_; };

@@ -105,6 +105,9 @@ TRefundService::TRefundService(TServiceConfig config, refreg::RefundRegister& st
       queue_(config_.QueueCapacity),
       log_(std::make_unique<TRequestLog>()) {
   config_.Guard.ListenAddress = config_.Listen.Address;
+  // The machine's own name reaches it as well (https://till-1:8715 on the shop's network).
+  if (const std::string host = platform::HostName(); !host.empty())
+    config_.Guard.Hosts.push_back(host);
 }
 
 TRefundService::~TRefundService() {

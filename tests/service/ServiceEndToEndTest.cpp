@@ -118,6 +118,7 @@ TEST_F(ServiceEndToEnd, EveryQuestionIsAFieldAndOneWithoutItsFieldNamesIt) {
       {1002, ", \"cashOnlyConfirmed\": false", 422, "question_declined", "cashOnlyConfirmed"},
       {1009, "", 422, "question_unanswered", "creditNote"},
       {1010, "", 422, "cannot_be_printed", ""},
+      {1001, ", \"creditNote\": 5001", 422, "field_not_asked", "creditNote"},
       {1002, ", \"cashOnlyConfirmed\": true", 201, "", ""},
       {1009, ", \"creditNote\": 5001", 201, "", ""},
   };

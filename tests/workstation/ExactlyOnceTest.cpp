@@ -279,6 +279,14 @@ class ProcessTest : public ExactlyOnceTest {
 
   int Run(std::vector<std::string> args) { return desk_->Run(std::move(args)); }
 
+  // The desk's process is killed right after the printer ran the occurrence-th command cmd.
+  void KillAfter(uint8_t cmd, int occurrence) {
+    auto seen = std::make_shared<std::atomic<int>>(0);
+    printer_->SetCommandHook([this, cmd, occurrence, seen](uint8_t ran) {
+      if (ran == cmd && ++*seen == occurrence) desk_->Kill();
+    });
+  }
+
   std::vector<refreg::RefundAttempt> ProcessHistory(int32_t receipt) const {
     return refreg::OpenSqliteRegister(desk_->File("storno-refunds.db"))->History(receipt);
   }
@@ -297,10 +305,7 @@ TEST_F(ProcessTest, KilledAtAnyStepThenOneRetryPrintsOneRefund) {
     SCOPED_TRACE(step.name);
     const std::string n = std::to_string(++number);
     const size_t rollBefore = printer_->PaperRoll().size();
-    auto seen = std::make_shared<std::atomic<int>>(0);
-    printer_->SetCommandHook([this, step, seen](uint8_t cmd) {
-      if (cmd == step.cmd && ++*seen == step.occurrence) desk_->Kill();
-    });
+    KillAfter(step.cmd, step.occurrence);
     EXPECT_EQ(Run({"refund", n, "--reason", "R", "--yes"}), -SIGKILL) << desk_->Output();
     printer_->SetCommandHook(nullptr);
     EXPECT_EQ(Run({"refund", n, "--reason", "R", "--yes"}), 0) << desk_->Output();
@@ -370,19 +375,17 @@ constexpr uint8_t kOpen = 0x90, kArticle = 0x31, kPayment = 0x35, kClose = 0x38,
 
 class SecondFaultTest : public ExactlyOnceTest {
  protected:
-  // Arms the fault for the next run: the lost answer in the printer, the lock (or the kill)
-  // from a command hook once the command ran.
-  void Arm(const FaultAt& at, const std::function<void()>& kill = {}) {
+  // Arms the fault for the next run: the lost answer in the printer, or the register's lock
+  // taken from a command hook once the command ran.
+  void Arm(const FaultAt& at) {
     printer_->SetCommandHook(nullptr);
     if (at.fault == Fault::AnswerLost) {
       printer_->InjectFaultAt(devsim::PrinterFault::kAnswerLost, at.cmd, at.occurrence);
       return;
     }
     auto seen = std::make_shared<int>(0);
-    printer_->SetCommandHook([this, at, seen, kill](uint8_t cmd) {
-      if (cmd != at.cmd || ++*seen != at.occurrence) return;
-      if (at.fault == Fault::RegisterBusy) lock_->Take();
-      if (at.fault == Fault::Killed) kill();
+    printer_->SetCommandHook([this, at, seen](uint8_t cmd) {
+      if (cmd == at.cmd && ++*seen == at.occurrence) lock_->Take();
     });
   }
 
@@ -496,10 +499,7 @@ TEST_F(ProcessTest, KilledTwiceStillPrintsOneRefund) {
     const std::string n = std::to_string(++number);
     const size_t rollBefore = printer_->PaperRoll().size();
     for (const FaultAt& at : {c.first, c.second}) {
-      auto seen = std::make_shared<std::atomic<int>>(0);
-      printer_->SetCommandHook([this, at, seen](uint8_t cmd) {
-        if (cmd == at.cmd && ++*seen == at.occurrence) desk_->Kill();
-      });
+      KillAfter(at.cmd, at.occurrence);
       EXPECT_EQ(Run({"refund", n, "--reason", "R", "--yes"}), -SIGKILL) << desk_->Output();
       printer_->SetCommandHook(nullptr);
     }
@@ -530,10 +530,7 @@ TEST_F(ProcessTest, TheServiceKilledAfterThePaymentAnswersTheSameRequestWithItsO
     return false;
   };
   ASSERT_TRUE(serve());
-  auto seen = std::make_shared<std::atomic<int>>(0);
-  printer_->SetCommandHook([this, seen](uint8_t cmd) {
-    if (cmd == 0x35 && ++*seen == 1) desk_->Kill();
-  });
+  KillAfter(0x35, 1);
   httplib::Client client("127.0.0.1", port);
   client.set_read_timeout(60);
   const auto first = client.Post("/v1/refunds", body, "application/json");

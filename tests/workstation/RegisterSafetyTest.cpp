@@ -85,6 +85,12 @@ TEST_F(RegisterSafetyTest, NoRefundWithoutBothFiscalMemoryNumbers) {
       {"journal without FMIN", [this] { journal_->SetInfo("FMIN", ""); }, msgJournalFminInvalid},
       {"journal with a malformed FMIN", [this] { journal_->SetInfo("FMIN", "5012345X"); },
        msgJournalFminInvalid},
+      {"printer without FMIN",
+       [this] {
+         journal_->SetInfo("FMIN", "50123456");
+         printer_->SetDiagnosticAnswer("SIM-FP,1.00 01JAN26 1200,0000,00000000,DT000001,");
+       },
+       msgPrinterFminInvalid},
   };
   Start();
   for (const Case& c : cases) {

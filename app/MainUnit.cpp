@@ -8,6 +8,7 @@
 #include "app/ErrorReport.h"
 #include "app/FileLogger.h"
 #include "app/ReceiptSearch.h"
+#include "app/RefundPreview.h"
 #include "app/TextUtil.h"
 #include "app/UConstUnit.h"
 #include "base/StrResUnit.h"
@@ -110,5 +111,17 @@ void TMainForm::PortComboChange() {
 }
 
 void TMainForm::eRecieptNoKeyDown(int key) {
-  if (key == 13 && !TrimText(FView.RecieptNoText()).empty()) btnSearchClick();
+  if (key != 13) return;
+  if (!TrimText(FView.RecieptNoText()).empty()) {
+    btnSearchClick();
+    return;
+  }
+  // Enter on an empty field is no search and no error: the operator starts over, so the receipt
+  // held goes and the pane says what to type.
+  ForgetReciept();
+  FView.SetPlanText("");
+  FView.SetPreview(TRefundPreview{});
+  FView.SetRefundEnabled(false);
+  FView.SetMemoReciept(msgTypeRecieptNo);
+  FView.FocusRecieptNo();
 }

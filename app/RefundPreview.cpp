@@ -39,6 +39,13 @@ std::string Lines(const std::vector<std::string>& lines) {
   return text;
 }
 
+// A discount as the refund sends it: a percentage, or an amount in euro. What is left of a
+// percentage after a part was refunded goes as an amount, and the operator reads it as one.
+std::string DiscountDetail(const TPlanDiscount& discount) {
+  if (discount.Absolute || discount.DiscType == 3) return Fixed(discount.Value, 2) + kEuro;
+  return Fixed(discount.Value, 2) + "%";
+}
+
 class TPreviewWriter {
  public:
   TPreviewWriter(const TReciept& reciept, const TRefundPlan& plan)
@@ -74,14 +81,12 @@ class TPreviewWriter {
         break;
       case TPlanStepKind::DiscountLastPlu:
         line.Text = msgPreviewDiscount;
-        line.Detail = Fixed(step.Discount.Value, 2) + "%";
+        line.Detail = DiscountDetail(step.Discount);
         break;
       case TPlanStepKind::SubtotalPercent:
-        line.Text = msgPreviewSubtotalDiscount;
-        line.Detail = Fixed(step.Discount.Value, 2) + "%";
-        break;
       case TPlanStepKind::SubtotalAmount:
         line.Text = msgPreviewSubtotalDiscount;
+        line.Detail = DiscountDetail(step.Discount);
         break;
       default:
         return;  // texts, codes, payments and the customer block carry no amount of their own

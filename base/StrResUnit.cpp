@@ -8,6 +8,7 @@ using platform::Cp;
 // the "e" after "не" in msgRecieptNotFound and the final "o" of msgExceedsCash.
 const std::string msgConfirmClose = Cp("Потвърдете за затваряне на програмата");
 const std::string msgInvalidRecieptNo = Cp("Невалиден номер на касова бележка");
+const std::string msgTypeRecieptNo = Cp("Въведете номер на касова бележка и натиснете Enter");
 const std::string msgInvalidInvoiceNo = Cp("Невалиден номер на фактура");
 const std::string msgError = Cp("Грешка");
 const std::string msgConnectError = Cp("Грешка при свързване с фискален принтер");

@@ -5,6 +5,7 @@
 // The operator messages, Bulgarian, as cp1251 bytes. "\r" inside a text is one carriage return.
 extern const std::string msgConfirmClose;
 extern const std::string msgInvalidRecieptNo;
+extern const std::string msgTypeRecieptNo;  // Enter on an empty number field
 extern const std::string msgInvalidInvoiceNo;
 extern const std::string msgError;
 extern const std::string msgConnectError;

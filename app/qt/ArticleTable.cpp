@@ -114,14 +114,14 @@ void TArticleTable::Fill(int row, const TPreviewArticle& a) {
       {colName, FromCp(a.Text)},
       {colSold, QString::fromStdString(MilliText(a.SoldMilli))},
       {colLeft, QString::fromStdString(MilliText(a.LeftMilli))},
-      // Unticked, the quantity is what ticking it would take: all that is left.
-      {colChosen,
-       QString::fromStdString(MilliText(a.ChosenMilli > 0 ? a.ChosenMilli : a.LeftMilli))}};
+      // Unticked, nothing of it is refunded, and the column says so (ticking takes all left).
+      {colChosen, QString::fromStdString(MilliText(a.ChosenMilli))}};
   for (const auto& [column, text] : texts) {
     auto* cell = Cell(text, column != colName);
     cell->setFlags(column == colChosen && open ? shown | Qt::ItemIsEditable : shown);
     setItem(row, column, cell);
   }
+  item(row, colLeft)->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(a.LeftMilli));
 }
 
 bool TArticleTable::Ticked(int row) const {
@@ -132,6 +132,13 @@ bool TArticleTable::Ticked(int row) const {
 void TArticleTable::SetTicked(int row, bool ticked) {
   QTableWidgetItem* number = item(row, colNumber);
   if (!number || !(number->flags() & Qt::ItemIsUserCheckable)) return;
+  QTableWidgetItem* quantity = item(row, colChosen);
+  if (ticked && quantity && ParseQuantity(quantity->text().toStdString()).value_or(0) <= 0) {
+    // Ticked with no quantity given: all that is left of it.
+    const QSignalBlocker quiet(this);
+    quantity->setText(
+        QString::fromStdString(MilliText(item(row, colLeft)->data(Qt::UserRole).toLongLong())));
+  }
   number->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/qt/DialogButtonLayout.h"
+#include "app/qt/LatinShortcuts.h"
 #include "app/qt/Translations.h"
 
 namespace {
@@ -191,8 +192,17 @@ void TChoiceDialog::AddShortcutLetters() {
 
 QPushButton* TChoiceDialog::ButtonForLetter(const QString& text) const {
   if (text.size() != 1 || !text.at(0).isLetter()) return nullptr;
+  // With the Latin layout active the key's text is Latin ("v" for "В"): read it as the letter
+  // it stands for among this dialog's own letters.
+  QString letters;
+  for (QPushButton* button : buttons_) letters += ShortcutLetter(button->text()).toUpper();
+  const QChar latin = text.at(0).toUpper();
+  const QChar own = latin.unicode() >= 'A' && latin.unicode() <= 'Z'
+                        ? TLatinShortcuts::LetterFor(letters, Qt::Key_A + (latin.unicode() - 'A'))
+                        : QChar();
+  const QString letter = own.isNull() ? text.toLower() : QString(own).toLower();
   for (QPushButton* button : buttons_) {
-    if (button->isEnabled() && ShortcutLetter(button->text()) == text.toLower()) return button;
+    if (button->isEnabled() && ShortcutLetter(button->text()) == letter) return button;
   }
   return nullptr;
 }

@@ -4,17 +4,25 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 
+#include "app/qt/FocusFrame.h"
+#include "app/qt/LatinShortcuts.h"
+#include "app/qt/PortCombo.h"
 #include "app/qt/PreviewPane.h"
 #include "app/qt/RecieptNoEdit.h"
 
@@ -66,12 +74,43 @@ TStornoWindow::TStornoWindow(QWidget* parent) : QMainWindow(parent) {
   layout->addWidget(BuildTopPanel());
   layout->addWidget(BuildReceiptArea(), 1);
   layout->addWidget(BuildButtonRow());
-  setCentralWidget(central_);
+  // On a small screen, or a large scale, the controls may need more room than the screen has:
+  // they scroll rather than fall off its edge.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName("MainScroll");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(central_);
+  setCentralWidget(scroll);
   BuildMenu();
   BuildShortcuts();
   BuildStatusBar();
+  // Alt with a Latin key, as a cashier who types digits in the Latin layout presses it.
+  new TLatinShortcuts(this);
   resize(860, 560);
+  FitToScreen();
   eRecieptNo->setFocus();
+}
+
+QRect TStornoWindow::AvailableArea() const {
+  const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+  return shown ? shown->availableGeometry() : QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+QSize TStornoWindow::UsableMinimum() const {
+  // All of the controls at once: the panel's own minimum under the menu, above the status bar.
+  const QSize content = central_->minimumSizeHint();
+  const int chrome = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+  return QSize(std::max(content.width(), statusBar()->minimumSizeHint().width()),
+               content.height() + chrome);
+}
+
+void TStornoWindow::FitToScreen() {
+  // The window frame around the client area, once the platform has one.
+  const QSize frame = frameGeometry().size() - geometry().size();
+  const QSize room = AvailableArea().size() - frame;
+  setMinimumSize(UsableMinimum().boundedTo(room));
+  if (!isMaximized() && !isFullScreen()) resize(size().boundedTo(room));
 }
 
 QWidget* TStornoWindow::BuildTopPanel() {
@@ -91,12 +130,12 @@ QWidget* TStornoWindow::BuildTopPanel() {
   prompt->setBuddy(eRecieptNo);
   btnSearch = ActionButton(QStringLiteral("Търси"), "btnSearch", panel);
   auto* portLabel = Label(QStringLiteral("Фиск.устройство:"), "lPort", panel);
-  PortCombo = new QComboBox(panel);
+  PortCombo = new TPortCombo(panel);
   PortCombo->setObjectName("PortCombo");
   PortCombo->setEditable(false);
   PortCombo->setFont(Bold(PortCombo->font()));
   PortCombo->setMinimumContentsLength(8);
-  PortCombo->setAccessibleName(portLabel->text());
+  PortCombo->setAccessibleName(QString(portLabel->text()).remove(':'));
   portLabel->setBuddy(PortCombo);
   btnTestPrn = ActionButton(QStringLiteral("Тест"), "btnTestPrn", panel);
   // The field is as wide as a receipt number; what the window gains goes to the panes below.
@@ -123,6 +162,7 @@ QWidget* TStornoWindow::BuildReceiptArea() {
   MemoReciept->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   MemoReciept->setFont(Bold(FixedPitchFont()));
   MemoReciept->setAccessibleName(QStringLiteral("Съдържание на касова бележка"));
+  ShowFocusFrame(MemoReciept);
   Preview = new TPreviewPane(Splitter1);
   Splitter1->addWidget(MemoReciept);
   Splitter1->addWidget(Preview);
@@ -134,6 +174,8 @@ QWidget* TStornoWindow::BuildReceiptArea() {
       QFontMetrics(MemoReciept->font()).horizontalAdvance(QString(kReceiptColumns, 'W')) +
       MemoReciept->verticalScrollBar()->sizeHint().width() + 2 * MemoReciept->frameWidth() + 12;
   Splitter1->setSizes({receiptWidth, 420});
+  Splitter1->handle(1)->setAccessibleName(
+      QStringLiteral("Граница между касовата бележка и прегледа"));
   return Splitter1;
 }
 
@@ -196,6 +238,18 @@ void TStornoWindow::BuildStatusBar() {
     StatusPanels[k]->setFrameShadow(QFrame::Sunken);
     bar->addWidget(StatusPanels[k]);
   }
+  StatusNote = new QLabel(bar);
+  StatusNote->setObjectName("sBarNote");
+  StatusNote->setTextFormat(Qt::PlainText);
+  bar->addWidget(StatusNote, 1);
+  connect(eRecieptNo, &QLineEdit::inputRejected, StatusNote, [this] {
+    StatusNote->setText(QStringLiteral("Номерът съдържа само цифри"));
+    StatusNote->setAccessibleName(StatusNote->text());
+  });
+  connect(eRecieptNo, &QLineEdit::textEdited, StatusNote, [this] {
+    StatusNote->clear();
+    StatusNote->setAccessibleName({});
+  });
 }
 
 void TStornoWindow::SetInputEnabled(bool enabled) {
@@ -215,6 +269,12 @@ bool TStornoWindow::InputEnabled() const {
 }
 
 void TStornoWindow::showEvent(QShowEvent* event) {
+  FitToScreen();
+  if (QWindow* handle = windowHandle(); handle && !screenWatched_) {
+    // Moved to another screen, or the screen's scale changed: the minimum follows it.
+    screenWatched_ = true;
+    connect(handle, &QWindow::screenChanged, this, [this] { FitToScreen(); });
+  }
   QMainWindow::showEvent(event);
   if (!firstShow_) return;
   firstShow_ = false;

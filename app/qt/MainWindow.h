@@ -36,12 +36,19 @@ class TStornoWindow : public QMainWindow {
   QAction* CloseItem = nullptr;   // menu "&Файл", item "Затвори"
   QAction* GoToNumber = nullptr;  // F2 and Ctrl+L: the focus to the receipt number
   QLabel* StatusPanels[3] = {};   // sBar, panels 1 to 3
+  QLabel* StatusNote = nullptr;   // a short note on the operator's last input
 
   // Whether the operator can use the window (off while an action runs).
   void SetInputEnabled(bool enabled);
   // Whether the receipt held can only be refunded again (the repeat command).
   void SetRepeatAllowed(bool allowed);
   bool InputEnabled() const;
+  // The smallest size that shows every control without scrolling.
+  QSize UsableMinimum() const;
+  // The minimum size follows the screen's free area: the usable minimum where the screen has the
+  // room, the whole area where it has not (the controls then scroll); the size stays inside it.
+  void FitToScreen();
+  QRect AvailableArea() const;
 
   // The first show, before the window is painted.
   std::function<void()> OnFirstShow;
@@ -63,4 +70,5 @@ class TStornoWindow : public QMainWindow {
   QWidget* central_ = nullptr;
   bool firstShow_ = true;
   bool repeatAllowed_ = false;
+  bool screenWatched_ = false;
 };

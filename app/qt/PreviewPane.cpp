@@ -6,9 +6,13 @@
 #include <QVBoxLayout>
 
 #include "app/qt/ArticleTable.h"
+#include "app/qt/FocusFrame.h"
 #include "app/qt/QtText.h"
 
 namespace {
+
+// The label's own caption, kept apart from the accessible name that joins it to the value.
+constexpr char kCaption[] = "caption";
 
 QLabel* TextLabel(const char* name, const QString& accessibleName, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -17,6 +21,7 @@ QLabel* TextLabel(const char* name, const QString& accessibleName, QWidget* pare
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   label->setAccessibleName(accessibleName);
+  label->setProperty(kCaption, accessibleName);
   label->hide();
   return label;
 }
@@ -29,6 +34,17 @@ QFont Scaled(QFont font, double factor, bool bold) {
 
 void SetText(QLabel* label, const std::string& cp1251) {
   label->setText(MessageText(cp1251));
+  // A screen reader reads the name first and may stop there: it says what the figure is and
+  // the figure itself ("За връщане в брой: 12.50 EUR"), not the caption alone. A text that
+  // begins with its caption already is named by itself.
+  const QString caption = label->property(kCaption).toString();
+  const QString value = QString(label->text()).replace('\n', ' ').simplified();
+  QString name = caption;
+  if (value.startsWith(caption))
+    name = value;
+  else if (!value.isEmpty())
+    name = caption + ": " + value;
+  label->setAccessibleName(name);
   label->setAccessibleDescription(label->text());
   label->setVisible(!cp1251.empty());
 }
@@ -78,6 +94,8 @@ TPreviewPane::TPreviewPane(QWidget* parent) : QWidget(parent) {
   Lines->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   for (int c = 1; c < 4; ++c)
     Lines->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  ShowFocusFrame(Lines);
+  ShowFocusFrame(Articles);
   Lines->hide();
 
   Total = TextLabel("PreviewTotal", QStringLiteral("Обща сума"), this);

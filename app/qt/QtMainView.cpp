@@ -26,6 +26,7 @@
 
 TQtMainView::TQtMainView() : window_(std::make_unique<TStornoWindow>()), wait_(window_.get()) {
   WireControls();
+  DescribeRefundButton();
 }
 
 TQtMainView::~TQtMainView() {
@@ -145,6 +146,9 @@ void TQtMainView::SetPreview(const TRefundPreview& preview) {
     window_->Preview->Show(preview);
     window_->SetRepeatAllowed(preview.RepeatAllowed);
     payBack_ = preview.RefundAllowed ? FromCp(preview.PayBack) : QString();
+    const std::string& why = preview.Refusal.empty() ? preview.Notice : preview.Refusal;
+    refusal_ = why.empty() ? QStringLiteral("Няма намерена касова бележка") : MessageText(why);
+    DescribeRefundButton();
   });
 }
 
@@ -153,7 +157,18 @@ void TQtMainView::SetMemoReciept(const std::string& text) {
 }
 
 void TQtMainView::SetRefundEnabled(bool enabled) {
-  RunOnGuiThread(window_.get(), [&] { window_->OKbtn->setEnabled(enabled); });
+  RunOnGuiThread(window_.get(), [&] {
+    window_->OKbtn->setEnabled(enabled);
+    DescribeRefundButton();
+  });
+}
+
+void TQtMainView::DescribeRefundButton() {
+  // A screen-reader user hears why the button cannot be pressed: the reason the preview shows.
+  QPushButton* button = window_->OKbtn;
+  // Its own state, not the window's: while an action runs the whole window is off for a moment.
+  const bool off = button->testAttribute(Qt::WA_ForceDisabled);
+  button->setAccessibleDescription(off ? refusal_ : QString());
 }
 
 void TQtMainView::SetPortItems(const std::vector<std::string>& items) {

@@ -71,6 +71,7 @@ class TQtMainView : public TMainView {
   bool CloseQuery();
   void ActionEnded(const std::string& failure);
   void SaveWindowState();
+  void DescribeRefundButton();
 
   std::unique_ptr<TStornoWindow> window_;
   TWaitWindow wait_;
@@ -80,4 +81,5 @@ class TQtMainView : public TMainView {
   std::optional<TWindowState> stateAtClose_;
   QPointer<QWidget> focusAfterAction_;
   QString payBack_;  // what the refund of the receipt held pays back, for the reason dialog
+  QString refusal_ = QStringLiteral("Няма намерена касова бележка");  // why the refund is off
 };

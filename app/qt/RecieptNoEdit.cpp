@@ -1,6 +1,7 @@
 #include "app/qt/RecieptNoEdit.h"
 
 #include <QFocusEvent>
+#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTimer>
@@ -13,6 +14,9 @@ constexpr int kDigits = 10;  // the largest receipt number has ten digits
 
 TRecieptNoEdit::TRecieptNoEdit(QWidget* parent) : QLineEdit(parent) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  // A receipt number is digits: a letter typed or a paste with anything else is refused whole
+  // (a paste cut short would search another receipt), and the window says why.
+  setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), this));
 }
 
 QSize TRecieptNoEdit::sizeHint() const {

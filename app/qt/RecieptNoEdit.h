@@ -3,7 +3,8 @@
 #include <QLineEdit>
 
 // eRecieptNo: the receipt-number field. Its text is selected whenever it takes the focus, so a
-// new number typed replaces the last one instead of joining it; it is as wide as ten digits.
+// new number typed replaces the last one instead of joining it; it is as wide as ten digits and
+// takes digits only (inputRejected says when something else was refused).
 class TRecieptNoEdit : public QLineEdit {
  public:
   explicit TRecieptNoEdit(QWidget* parent);

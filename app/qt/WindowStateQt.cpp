@@ -29,18 +29,13 @@ const QScreen* ScreenUnder(const QRect& frame) {
   return nullptr;
 }
 
-// A stored frame larger than its screen (a garbled settings file) would make a window, and an
-// image behind it, of any size: it is cut to the screen's free area, from that area's edge.
-QRect FitToArea(QRect frame, const QRect& area) {
-  if (frame.width() > area.width()) {
-    frame.setWidth(area.width());
-    frame.moveLeft(area.left());
-  }
-  if (frame.height() > area.height()) {
-    frame.setHeight(area.height());
-    frame.moveTop(area.top());
-  }
-  return frame;
+// A stored size is restored only where it still fits: larger than the screen's free area (a
+// garbled settings file, a screen since made smaller or scaled up) it would push controls off the
+// screen, and smaller than the window's usable minimum it would hide them. Such a size is left
+// out and the window opens at its own size, centred; the rest of the stored state still applies.
+bool Fits(const QRect& frame, const QRect& area, const QSize& minimum) {
+  return frame.width() <= area.width() && frame.height() <= area.height() &&
+         frame.width() >= minimum.width() && frame.height() >= minimum.height();
 }
 
 void Centre(TStornoWindow& window) {
@@ -53,11 +48,11 @@ void Centre(TStornoWindow& window) {
 void ApplyPlacement(TStornoWindow& window, const std::optional<TWindowPlacement>& placement) {
   const QRect frame = placement ? ToQRect(placement->NormPos) : QRect();
   const QScreen* screen = placement ? ScreenUnder(frame) : nullptr;
-  if (!screen) {
+  if (!screen || !Fits(frame, screen->availableGeometry(), window.minimumSize())) {
     Centre(window);
     return;
   }
-  window.setGeometry(FitToArea(frame, screen->availableGeometry()));
+  window.setGeometry(frame);
   if (placement->ShowCmd == kShowMaximized) window.setWindowState(Qt::WindowMaximized);
 }
 

@@ -133,7 +133,7 @@ TEST_F(MainViewTest, SearchRunsOffTheMainThreadAndEnablesTheRefundExactlyWhenARe
 
   QString error;
   AnswerNextBox(Qt::Key_Return, &error);
-  TypeAndEnter("abc");
+  TypeAndEnter("0");  // the field takes digits only: no number
   ASSERT_TRUE(ActionEnds());
   EXPECT_EQ(error, "Грешка\nНевалиден номер на касова бележка");
   // A number refused before the search keeps the receipt held, and the button with it.
@@ -246,7 +246,7 @@ TEST_F(MainViewTest, ThePreviewOfTheDemoReceipts) {
         "За връщане в брой: 6.12 EUR", "Шоколад млечен 100 г | 2.000 x 2.50 | 5.00 Б",
         "Отстъпка | -10.00% | -0.50", "Бисквити | 1.000 x 3.00 | 3.00 Б",
         "Отстъпка върху междинната сума | -5.00% | -0.38",
-        "Отстъпка върху междинната сума |  | -1.00"}},
+        "Отстъпка върху междинната сума | -1.00 EUR | -1.00"}},
       {"1009",
        true,
        {"Кредитно известие към фактура No 123", "Получател: Демо Търговия ЕООД ЕИК 201234567",
@@ -455,6 +455,32 @@ TEST_F(MainViewTest, AReceiptTheJournalDoesNotHaveIsSaidSo) {
   ASSERT_TRUE(ActionEnds());
   EXPECT_EQ(error, "Грешка\nКасова бележка 999999 не е намерена в електронната контролна лента");
   EXPECT_EQ(Window().eRecieptNo->selectedText(), "999999");
+}
+
+// A screen-reader user hears why the refund button is off; Enter on an empty field starts over.
+TEST_F(MainViewTest, TheRefundButtonSaysWhyItIsOffAndEnterOnNothingStartsOver) {
+  Open(demo_->PortName());
+  QPushButton* ok = Window().OKbtn;
+  const QString noReceipt = "Няма намерена касова бележка";
+  EXPECT_EQ(ok->accessibleDescription(), noReceipt);
+  TypeAndEnter("1010");  // annulled
+  ASSERT_TRUE(ActionEnds());
+  EXPECT_FALSE(ok->isEnabled());
+  EXPECT_EQ(ok->accessibleDescription(), "Не може да бъде сторнирана анулирана касова бележка.");
+  TypeAndEnter("1001");
+  ASSERT_TRUE(ActionEnds());
+  EXPECT_TRUE(ok->isEnabled());
+  EXPECT_EQ(ok->accessibleDescription(), "");
+
+  TypeAndEnter("");
+  ASSERT_TRUE(ActionEnds());
+  EXPECT_EQ(form_->Reciept(), nullptr);
+  EXPECT_FALSE(ok->isEnabled());
+  EXPECT_EQ(ok->accessibleDescription(), noReceipt);
+  EXPECT_TRUE(PreviewTexts().isEmpty());
+  EXPECT_EQ(Window().MemoReciept->toPlainText(),
+            "Въведете номер на касова бележка и натиснете Enter");
+  EXPECT_EQ(Window().focusWidget(), Window().eRecieptNo);
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -21,6 +25,7 @@
 #include "app/qt/HistoryDialog.h"
 #include "app/qt/MainWindow.h"
 #include "app/qt/PreviewPane.h"
+#include "app/qt/QtText.h"
 #include "app/qt/Translations.h"
 #include "app/qt/WaitUnit.h"
 #include "app/qt/WindowStateQt.h"
@@ -96,6 +101,35 @@ TEST_F(Widgets, MainWindowControlsAndTheirStateAtStart) {
             w.StatusPanels[2]->fontMetrics().horizontalAdvance(markup));
 }
 
+// Whatever the screen and its scale, the window's minimum fits the screen's free area and every
+// control is on it or reached by scrolling.
+TEST_F(Widgets, MainWindowFitsTheScreenAndEveryControlCanBeReached) {
+  TStornoWindow w;
+  w.show();
+  const QRect area = w.screen()->availableGeometry();
+  EXPECT_LE(w.minimumWidth(), area.width());
+  EXPECT_LE(w.minimumHeight(), area.height());
+  EXPECT_LE(w.width(), area.width());
+  EXPECT_LE(w.height(), area.height());
+  // Where the screen has room, the minimum shows all controls without scrolling.
+  if (w.UsableMinimum().width() <= area.width() && w.UsableMinimum().height() <= area.height()) {
+    EXPECT_EQ(w.minimumSize(), w.UsableMinimum());
+  }
+
+  w.resize(w.minimumSize());
+  auto* scroll = w.findChild<QScrollArea*>("MainScroll");
+  ASSERT_NE(scroll, nullptr);
+  for (QWidget* control : std::initializer_list<QWidget*>{w.eRecieptNo, w.btnSearch, w.PortCombo,
+                                                          w.btnTestPrn, w.OKbtn, w.Cancelbtn}) {
+    QApplication::processEvents();
+    scroll->ensureWidgetVisible(control, 0, 0);
+    const QRect shown(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+        << control->objectName().toStdString() << " at " << shown.x() << "," << shown.y() << " in "
+        << scroll->viewport()->width() << "x" << scroll->viewport()->height();
+  }
+}
+
 TEST_F(Widgets, WindowTakesNoInputWhileDisabledButClosesItsDialogsNormally) {
   TStornoWindow w;
   w.show();
@@ -122,21 +156,21 @@ TEST_F(Widgets, WindowStateComesBackInAFreshWindow) {
   {
     TStornoWindow w;
     w.show();
-    w.setGeometry(40, 50, 800, 560);
+    w.setGeometry(40, 50, 780, 540);  // inside the offscreen screen with its frame
     w.Splitter1->setSizes({300, 480});
     w.eRecieptNo->setText(" 77 ");
     SpinUntil([&] { return w.MemoReciept->width() == 300; }, 2000);
     saved = CaptureWindowState(w);
   }
   ASSERT_TRUE(saved.Placement);
-  EXPECT_EQ(saved.Placement->NormPos, (TWindowRect{40, 50, 840, 610}));
+  EXPECT_EQ(saved.Placement->NormPos, (TWindowRect{40, 50, 820, 590}));
   EXPECT_EQ(saved.MemoReciept_Width, 300);
 
   TStornoWindow again;
   ApplyWindowState(again, saved);
   again.show();
   SpinUntil([&] { return again.MemoReciept->width() == 300; }, 2000);
-  EXPECT_EQ(again.geometry(), QRect(40, 50, 800, 560));
+  EXPECT_EQ(again.geometry(), QRect(40, 50, 780, 540));
   EXPECT_EQ(again.MemoReciept->width(), 300);
   EXPECT_EQ(again.eRecieptNo->text(), " 77 ");  // the store trims when it writes
 }
@@ -154,16 +188,31 @@ TEST_F(Widgets, WindowWithoutStoredPlacementIsCentred) {
   }
 }
 
-TEST_F(Widgets, WindowStoredLargerThanTheScreenIsCutToIt) {
-  TStornoWindow w;
-  TWindowState huge;
-  huge.Placement = TWindowPlacement{};
-  huge.Placement->NormPos = {-20000, 10, 30000, 40000};
-  huge.MemoReciept_Width = std::numeric_limits<int>::max();
-  ApplyWindowState(w, huge);
-  const QRect area = w.screen()->availableGeometry();
-  EXPECT_TRUE(area.contains(w.geometry())) << w.geometry().width() << "x" << w.geometry().height();
-  EXPECT_LE(w.Splitter1->sizes().value(0), w.screen()->availableVirtualGeometry().width());
+// A stored size that no longer fits (larger than the screen, or too small for the controls) is
+// not restored: the window opens at its own size, centred, and the rest of its state comes back.
+TEST_F(Widgets, WindowStoredLargerThanTheScreenOrTooSmallKeepsItsOwnSize) {
+  const struct {
+    const char* what;
+    TWindowRect stored;
+  } cases[] = {{"larger than the screen", {-20000, 10, 30000, 40000}},
+               {"wider than the screen", {0, 0, 5000, 400}},
+               {"too small for the controls", {30, 30, 130, 90}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TStornoWindow w;
+    const QSize own = w.size();
+    TWindowState state;
+    state.Placement = TWindowPlacement{};
+    state.Placement->NormPos = c.stored;
+    state.MemoReciept_Width = std::numeric_limits<int>::max();
+    state.eRecieptNo_Text = "1004";
+    ApplyWindowState(w, state);
+    const QRect area = w.screen()->availableGeometry();
+    EXPECT_EQ(w.size(), own);
+    EXPECT_TRUE(area.contains(w.geometry())) << w.width() << "x" << w.height();
+    EXPECT_LE(w.Splitter1->sizes().value(0), w.screen()->availableVirtualGeometry().width());
+    EXPECT_EQ(w.eRecieptNo->text(), "1004");
+  }
 }
 
 // ---- the wait window ----
@@ -324,6 +373,30 @@ void Letter(QWidget* dialog, const QString& letter, Qt::KeyboardModifiers modifi
   Key(dialog, letter.toUpper().at(0).unicode(), modifiers, letter);
 }
 
+// A cashier who types digits in the Latin layout presses Alt+S for "&Сторниране" (Alt+С): the
+// window's letters answer the Latin key of their sound, and the look-alike where it is free.
+TEST_F(Widgets, AltShortcutsAnswerTheLatinLayoutToo) {
+  TStornoWindow window;
+  window.show();
+  int refunds = 0;
+  QObject::connect(window.OKbtn, &QPushButton::clicked, [&] { ++refunds; });
+  const auto altKey = [&](int key, const QString& text) {
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.eRecieptNo;
+    SendKey(focus, key, Qt::AltModifier, text);
+  };
+  window.eRecieptNo->setFocus();
+  altKey(Qt::Key_S, "s");
+  EXPECT_EQ(window.eRecieptNo->text(), "");  // no letter typed into the number
+  EXPECT_EQ(refunds, 0);                     // the refund button is off: nothing pressed
+  window.OKbtn->setEnabled(true);
+  for (int key : {Qt::Key_S, Qt::Key_C}) {
+    altKey(key, QString(QChar(key)).toLower());
+    EXPECT_TRUE(SpinUntil([&] { return refunds == 1; }, 2000)) << key;
+    refunds = 0;
+  }
+  EXPECT_EQ(window.eRecieptNo->text(), "");
+}
+
 TEST_F(Widgets, ReasonDialogEnterPressesTheFocusedButtonAndLettersPressTheirs) {
   struct Case {
     const char* what;
@@ -343,6 +416,12 @@ TEST_F(Widgets, ReasonDialogEnterPressesTheFocusedButtonAndLettersPressTheirs) {
       {"В", [](QWidget* d) { Letter(d, "в"); }, mrNo},
       {"П", [](QWidget* d) { Letter(d, "П", Qt::ShiftModifier); }, mrOk},
       {"Alt+В", [](QWidget* d) { Letter(d, "в", Qt::AltModifier); }, mrNo},
+      // The Latin layout: the key of the same sound, or of the look-alike where it is free.
+      {"V as В", [](QWidget* d) { Letter(d, "v"); }, mrNo},
+      {"Alt+V as В", [](QWidget* d) { Letter(d, "v", Qt::AltModifier); }, mrNo},
+      {"B as В", [](QWidget* d) { Letter(d, "b"); }, mrNo},
+      {"P as П", [](QWidget* d) { Letter(d, "P", Qt::ShiftModifier); }, mrOk},
+      {"o as О", [](QWidget* d) { Letter(d, "o"); }, mrYes},
       {"О with the focus on Отказ", [&](QWidget* d) { tab(d), Letter(d, "о"); }, mrYes},
       {"Escape with the focus on Връщане", [&](QWidget* d) { backtab(d), Key(d, Qt::Key_Escape); },
        mrCancel},
@@ -494,6 +573,102 @@ TEST_F(Widgets, ThePreviewShowsWhatItIsGivenAndNothingElse) {
     EXPECT_TRUE(part->isHidden()) << part->objectName().toStdString();
 }
 
+QString Accessible(QObject* object, QAccessible::Text text = QAccessible::Name) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
+  return face ? face->text(text) : QString("(none)");
+}
+
+// A screen reader may read only a widget's name: each figure is named with what it is.
+TEST_F(Widgets, AScreenReaderHearsEachFigureWithItsCaption) {
+  TPreviewPane pane(nullptr);
+  TRefundPreview preview;
+  preview.Title = ToCp("Сторно бележка към касова бележка No 1004");
+  preview.Total = ToCp("Обща сума: 4.54 EUR");
+  preview.PayBack = ToCp("За връщане в брой: 4.54 EUR");
+  preview.Leva = ToCp("Бележката е в лева: 8.90 лв\nкурс 1.95583");
+  preview.Notice = ToCp("Касовата бележка вече е сторнирана\nДата: 01.12.2026");
+  preview.Articles = {{1, "A", 2000, 2000, 2000}, {2, "B", 3000, 1500, 0}};
+  pane.Show(preview);
+  const std::pair<QLabel*, QString> names[] = {
+      {pane.Title, "Сторно бележка към касова бележка No 1004"},  // says what it is
+      {pane.Total, "Обща сума: 4.54 EUR"},
+      {pane.PayBack, "За връщане в брой: 4.54 EUR"},
+      {pane.Leva, "Суми в лева: Бележката е в лева: 8.90 лв курс 1.95583"},
+      {pane.Notice, "Внимание: Касовата бележка вече е сторнирана Дата: 01.12.2026"},
+  };
+  for (const auto& [label, name] : names)
+    EXPECT_EQ(Accessible(label), name) << label->objectName().toStdString();
+  pane.Show(TRefundPreview{});
+  EXPECT_EQ(Accessible(pane.PayBack), "За връщане в брой");  // no stale figure
+
+  // Articles, ticked or not, say they can be ticked and whether they are.
+  pane.Show(preview);
+  QAccessibleTableInterface* table =
+      QAccessible::queryAccessibleInterface(pane.Articles)->tableInterface();
+  ASSERT_NE(table, nullptr);
+  for (int row : {0, 1}) {
+    QAccessibleInterface* cell = table->cellAt(row, TArticleTable::colNumber);
+    ASSERT_NE(cell, nullptr) << row;
+    EXPECT_TRUE(cell->state().checkable) << row;
+    EXPECT_EQ(cell->state().checked, row == 0) << row;
+  }
+
+  // The port list is named by its caption, its port is its value; the splitter's handle is named.
+  TStornoWindow w;
+  w.PortCombo->addItems({"COM1", "COM2"});
+  w.PortCombo->setCurrentIndex(1);
+  EXPECT_EQ(Accessible(w.PortCombo), "Фиск.устройство");
+  EXPECT_EQ(Accessible(w.PortCombo, QAccessible::Value), "COM2");
+  EXPECT_FALSE(Accessible(w.Splitter1->handle(1)).isEmpty());
+}
+
+// The receipt number is digits: a paste with anything else is refused whole, and the status bar
+// says why until the next edit.
+TEST_F(Widgets, TheNumberFieldTakesDigitsOnlyAndSaysSo) {
+  TStornoWindow w;
+  w.show();
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const struct {
+    const char* pasted;
+    const char* kept;
+    const char* note;
+  } cases[] = {{"12a4", "", "Номерът съдържа само цифри"},
+               {" 1004", "", "Номерът съдържа само цифри"},
+               {"1004", "1004", ""}};
+  for (const auto& c : cases) {
+    w.eRecieptNo->clear();
+    clipboard->setText(QString::fromUtf8(c.pasted));
+    w.eRecieptNo->paste();
+    EXPECT_EQ(w.eRecieptNo->text(), c.kept) << c.pasted;
+    EXPECT_EQ(w.StatusNote->text(), QString::fromUtf8(c.note)) << c.pasted;
+  }
+  SendKey(w.eRecieptNo, 'X', Qt::NoModifier, "x");
+  EXPECT_EQ(w.eRecieptNo->text(), "1004");
+  EXPECT_EQ(w.StatusNote->text(), "Номерът съдържа само цифри");
+}
+
+// Each pane Tab stops on draws a frame that shows it has the focus, greyed or not.
+TEST_F(Widgets, PanesMarkTheFocus) {
+  TStornoWindow w;
+  TRefundPreview preview;
+  preview.Title = "T";
+  preview.Articles = {{1, "A", 1000, 0, 0}};  // nothing left: the list is greyed
+  preview.Lines = {{"A", "", "1", ""}};
+  w.Preview->Show(preview);
+  w.show();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(SpinUntil([&] { return w.isActiveWindow(); }, 2000));
+  for (QWidget* pane :
+       std::initializer_list<QWidget*>{w.MemoReciept, w.Preview->Articles, w.Preview->Lines}) {
+    w.eRecieptNo->setFocus();
+    ASSERT_TRUE(SpinUntil([&] { return w.eRecieptNo->hasFocus(); }, 2000));
+    const QImage without = pane->grab().toImage();
+    pane->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(SpinUntil([&] { return pane->hasFocus(); }, 2000));
+    EXPECT_NE(pane->grab().toImage(), without) << pane->objectName().toStdString();
+  }
+}
+
 // The table decides nothing: it hands each change over whole, once the change has settled.
 TEST_F(Widgets, TheArticleTableTicksByKeyAndHandsOverTheWholeChoice) {
   TArticleTable table(nullptr);
@@ -509,7 +684,7 @@ TEST_F(Widgets, TheArticleTableTicksByKeyAndHandsOverTheWholeChoice) {
   // Nothing left of B: no tick, and the arrows pass it by.
   EXPECT_FALSE(table.Ticked(1));
   EXPECT_FALSE(table.item(1, TArticleTable::colNumber)->flags() & Qt::ItemIsEnabled);
-  EXPECT_EQ(table.item(2, TArticleTable::colChosen)->text(), "1.500");  // unticked: all left
+  EXPECT_EQ(table.item(2, TArticleTable::colChosen)->text(), "0.000");  // unticked: none
   ASSERT_EQ(table.currentRow(), 0);
   SendKey(&table, Qt::Key_Down);
   EXPECT_EQ(table.currentRow(), 2);
@@ -546,9 +721,15 @@ TEST_F(Widgets, TheArticleTableTicksByKeyAndHandsOverTheWholeChoice) {
   // What the form shows then stands, and the operator keeps their place.
   table.Show(articles);
   EXPECT_EQ(table.currentRow(), 2);
-  EXPECT_EQ(table.item(2, TArticleTable::colChosen)->text(), "1.500");
+  EXPECT_EQ(table.item(2, TArticleTable::colChosen)->text(), "0.000");
   QApplication::processEvents();
   EXPECT_EQ(handed.size(), 2u);  // showing is no choice of the operator's
+
+  // Space on an article with no quantity takes all that is left of it.
+  SendKey(&table, Qt::Key_Space);
+  EXPECT_EQ(table.item(2, TArticleTable::colChosen)->text(), "1.500");
+  ASSERT_TRUE(SpinUntil([&] { return handed.size() == 3; }, 2000));
+  EXPECT_EQ(handed[2], (std::vector<TRefundItem>{{1, 2000}, {3, 1500}}));
 }
 
 THistoryList SampleHistory() {

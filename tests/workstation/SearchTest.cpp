@@ -99,11 +99,15 @@ TEST_F(SearchTest, InvalidNumbersAreRefusedWithoutTouchingTheDevice) {
   EXPECT_EQ(journal_->FramesReceived().size(), frames);
   EXPECT_EQ(Log().find("Serach for reciept: 0"), std::string::npos);
 
-  // Enter searches only when the field is not blank.
+  // Enter searches only when the field is not blank; on a blank one the old receipt goes and
+  // the pane says what to type.
   view_.errors.clear();
   view_.recieptNoText = "  ";
   form.eRecieptNoKeyDown(13);
   EXPECT_TRUE(view_.errors.empty());
+  EXPECT_EQ(form.Reciept(), nullptr);
+  EXPECT_FALSE(view_.refundEnabled);
+  EXPECT_EQ(view_.Memo(), msgTypeRecieptNo);
   view_.recieptNoText = "1002";
   form.eRecieptNoKeyDown(65);
   EXPECT_EQ(journal_->FramesReceived().size(), frames);

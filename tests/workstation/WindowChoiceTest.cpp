@@ -92,6 +92,14 @@ TEST_F(WindowChoiceTest, TheRefundPrintsWhatWasTickedAndTheNextTakesWhatIsLeft) 
   EXPECT_EQ(view_.preview.Notice.find(Cp("Касовата бележка вече е сторнирана частично\r")), 0u)
       << view_.preview.Notice;
   EXPECT_TRUE(view_.refundEnabled);
+  // The discounts left go as amounts, and read as amounts, not as percentages.
+  int discounts = 0;
+  for (const TPreviewLine& line : view_.preview.Lines) {
+    if (line.Detail.find(" x ") != std::string::npos) continue;
+    ++discounts;
+    EXPECT_EQ(line.Detail, line.Amount + " EUR") << line.Text;
+  }
+  EXPECT_EQ(discounts, 3);
   const TRefundPreview allLeft = view_.preview;
   // Unticked, it still says so; everything ticked again is the same as all that is left.
   ASSERT_TRUE(form_->ArticlesChosen({}));

@@ -48,17 +48,31 @@ TEST_F(ServiceGuardTest, WhatAPageCanSendIsRefusedBeforeTheDevice) {
     int status;
     const char* code;
   } cases[] = {
-      {"a cross-site text/plain form", {{"Origin", "http://evil.example"}}, "text/plain", 403,
+      {"a cross-site text/plain form",
+       {{"Origin", "http://evil.example"}},
+       "text/plain",
+       403,
        "forbidden_origin"},
       {"the same form posted as JSON by a page's script",
-       {{"Origin", "http://evil.example"}, {"Sec-Fetch-Site", "cross-site"}}, "application/json",
-       403, "forbidden_origin"},
-      {"a page's request without Origin", {{"Sec-Fetch-Site", "same-site"}}, "application/json",
-       403, "forbidden_origin"},
+       {{"Origin", "http://evil.example"}, {"Sec-Fetch-Site", "cross-site"}},
+       "application/json",
+       403,
+       "forbidden_origin"},
+      {"a page's request without Origin",
+       {{"Sec-Fetch-Site", "same-site"}},
+       "application/json",
+       403,
+       "forbidden_origin"},
       {"text/plain from a program", {}, "text/plain", 415, "unsupported_media_type"},
-      {"a form's url-encoded body", {}, "application/x-www-form-urlencoded", 415,
+      {"a form's url-encoded body",
+       {},
+       "application/x-www-form-urlencoded",
+       415,
        "unsupported_media_type"},
-      {"a rebinding page's Host", {{"Host", "attacker.example:18803"}}, "application/json", 421,
+      {"a rebinding page's Host",
+       {{"Host", "attacker.example:18803"}},
+       "application/json",
+       421,
        "misdirected_request"},
   };
   for (const Case& c : cases) {
@@ -133,9 +147,10 @@ TEST_F(ServiceGuardTest, MethodsPathsAndTokensAsHttpSays) {
   // is never read as a request of its own.
   const std::string smuggled = "GET /v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
   const std::string answer =
-      Raw(service_->Port(), "POST /v1/refunds HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: "
-                            "Bearer wrong\r\nContent-Type: application/json\r\nContent-Length: " +
-                                std::to_string(smuggled.size()) + "\r\n\r\n" + smuggled);
+      Raw(service_->Port(),
+          "POST /v1/refunds HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: "
+          "Bearer wrong\r\nContent-Type: application/json\r\nContent-Length: " +
+              std::to_string(smuggled.size()) + "\r\n\r\n" + smuggled);
   EXPECT_EQ(Count(answer, "HTTP/1.1 "), 1u) << answer;
   EXPECT_NE(answer.find("HTTP/1.1 401"), std::string::npos) << answer;
 }

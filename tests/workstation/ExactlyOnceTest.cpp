@@ -3,25 +3,23 @@
 // cannot be printed whole, and a journal that answers with another receipt.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
-
-#include <httplib.h>
-
-#include <chrono>
 #include <thread>
 
 #include "RefundFixture.h"
-#include "register/LocalPorts.h"
 #include "StornoProcess.h"
 #include "app/RefundPreview.h"
 #include "platform/Cp1251.h"
+#include "register/LocalPorts.h"
 #include "register/RefundRegister.h"
 #include "register/SqliteRegister.h"
 

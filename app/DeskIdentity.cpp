@@ -1,10 +1,8 @@
 #include "app/DeskIdentity.h"
 
-#include <cstdio>
-#include <random>
-
 #include "base/CustomMessages.h"
 #include "base/StrResUnit.h"
+#include "platform/Identity.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -13,23 +11,12 @@ constexpr const char* kSection = "DESK";
 constexpr const char* kIdKey = "Id";
 constexpr const char* kRegisterKey = "Register";
 
-std::string NewId() {
-  std::random_device random;
-  std::string hex;
-  for (int i = 0; i < 4; ++i) {
-    char part[9];
-    std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
-    hex += part;
-  }
-  return hex;
-}
-
 }  // namespace
 
 std::string TDeskIdentity::Id() {
   std::string id = platform::ReadProfileString(path_, kSection, kIdKey, "");
   if (!id.empty()) return id;
-  id = NewId();
+  id = platform::RandomHex(32);
   Write(kIdKey, id);
   return id;
 }

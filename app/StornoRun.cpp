@@ -74,13 +74,11 @@ TStornoRun::~TStornoRun() = default;
 void TStornoRun::Run() {
   try {
     Steps();
-  } catch (const ERegisterFailure& e) {
-    throw Failed(e, true);
   } catch (const EUserMsgError& e) {
     // Nothing recorded yet: the error goes on as raised, its type kept for the callers that
     // answer programs (a refusal by the refund rules, for one).
     if (!ledger_) throw;
-    throw Failed(e, false);
+    throw Failed(e, dynamic_cast<const ERegisterFailure*>(&e) != nullptr);
   }
 }
 

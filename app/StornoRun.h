@@ -118,6 +118,7 @@ class TStornoRun {
   void CheckRefundsUnchanged();
   // Records how a failed run ended and tells the operator what is at stake once the refund
   // receipt may have been opened.
+  // Only once the attempt is recorded.
   EUserMsgError Failed(const EUserMsgError& error, bool registerFailed);
   // After the open: what is known of the refund on the printer and what the next attempt does.
   std::string OutcomeText() const;

@@ -167,7 +167,6 @@ bool TStornoRun::NoAnswer() const {
 }
 
 EUserMsgError TStornoRun::Failed(const EUserMsgError& error, bool registerFailed) {
-  if (!ledger_) return error;
   if (!openSent_) {
     ledger_->End(refreg::AttemptState::Failed, error.Message());
     return error;

@@ -3,6 +3,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <random>
 #include <vector>
 
 namespace platform {
@@ -20,6 +22,17 @@ std::string HostName() {
   char name[256] = {};
   if (::gethostname(name, sizeof name - 1) != 0) return "";
   return name;
+}
+
+std::string RandomHex(int hexDigits) {
+  std::random_device random;
+  std::string hex;
+  for (int i = 0; i < hexDigits / 8; ++i) {
+    char part[9];
+    std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
+    hex += part;
+  }
+  return hex;
 }
 
 }  // namespace platform

@@ -9,4 +9,8 @@ namespace platform {
 std::string OsUserName();
 std::string HostName();
 
+// `hexDigits` random lower-case hex digits (a multiple of 8), for the ids of desks, registers
+// and temporary files.
+std::string RandomHex(int hexDigits);
+
 }  // namespace platform

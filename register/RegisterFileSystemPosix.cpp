@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <system_error>
 
 #include "platform/Files.h"
+#include "platform/Identity.h"
 #include "register/RegisterFileSystem.h"
 
 namespace refreg {
@@ -18,17 +18,6 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
   throw std::system_error(errno, std::generic_category(), what + " " + path);
-}
-
-std::string RandomHex16() {
-  std::random_device random;
-  std::string hex;
-  for (int i = 0; i < 4; ++i) {
-    char part[5];
-    std::snprintf(part, sizeof part, "%04x", static_cast<unsigned>(random() & 0xFFFF));
-    hex += part;
-  }
-  return hex;
 }
 
 void SyncFolderOf(const std::string& path) {
@@ -69,7 +58,7 @@ std::optional<FileFacts> LookAt(const std::string& path) {
 
 std::string CreateFileBeside(const std::string& path) {
   for (int tries = 0;; ++tries) {
-    const std::string name = path + ".new-" + RandomHex16();
+    const std::string name = path + ".new-" + platform::RandomHex(16);
     // 0644 as SQLite makes its files, less the umask; 0660 in a till's shared folder, so that
     // every operator of the till can write the one register.
     const int fd = platform::OpenNewFile(name, O_RDWR | O_CLOEXEC);

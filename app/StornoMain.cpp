@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
-#include "app/CommandRun.h"
-#include "app/DemoDevice.h"
-#include "app/UConstUnit.h"
+#include "app/cli/CommandLine.h"
+#include "app/cli/CommandRun.h"
+#include "app/demo/DemoDevice.h"
+#include "base/UConstUnit.h"
 #include "platform/VersionResource.h"
 #include "register/ServerUri.h"
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/StartOptions.h"
+#include "app/desk/StartOptions.h"
 
 // Opens the main window and runs it until it closes; returns the process exit status. The Qt
 // front end passes one that creates the application, the Qt view and the TMainForm.

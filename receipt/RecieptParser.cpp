@@ -70,10 +70,13 @@ void TReciept::LoadFromText(const std::string& text) {
   } catch (const EUserMsgError& e) {
     const std::string message = e.Message();
     throw EUserMsgError(e.UserMsg(),
-                        message + " Process reciept failed: " + message + " RowData: " + lastLine);
+                        message + " Process reciept failed: " + message + " RowData: " + lastLine,
+                        e.Kind());
   } catch (const std::exception& e) {
-    throw EUserMsgError(msgRecieptDataError, std::string("Process reciept failed: ") + e.what() +
-                                                 " RowData: " + lastLine);
+    throw EUserMsgError(
+        msgRecieptDataError,
+        std::string("Process reciept failed: ") + e.what() + " RowData: " + lastLine,
+        TFailureKind::CannotBePrinted);
   }
 }
 
@@ -101,7 +104,8 @@ void TReciept::ProcessRecord(std::string_view line) {
     // Data that holds two receipts would be refunded as the last of them, quoting a receipt the
     // operator never asked for.
     if (Header && Header->RecieptNo >= 1)
-      throw EUserMsgError(msgManyReciepts, "More than one reciept header in data");
+      throw EUserMsgError(msgManyReciepts, "More than one reciept header in data",
+                          TFailureKind::CannotBePrinted);
     ReadFiscalRecord(EnsureHeader(), line);
   } else if (SameText(tag, "header")) {
     ReadOperatorRecord(EnsureHeader(), line);
@@ -127,7 +131,9 @@ void TReciept::ProcessRecord(std::string_view line) {
 void TReciept::CheckComplete() const {
   if (!Header) {
     throw EUserMsgError(msgRecieptNotFound,
-                        "Reciept not found or cat't refund this type of reciept.");
+                        "Reciept not found or cat't refund this type of reciept.",
+                        TFailureKind::ReceiptNotFound);
   }
-  if (!HasPlu()) throw EUserMsgError(msgNoItems, "No items found in reciept");
+  if (!HasPlu())
+    throw EUserMsgError(msgNoItems, "No items found in reciept", TFailureKind::CannotBePrinted);
 }

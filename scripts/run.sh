@@ -8,8 +8,7 @@ cd "$root"
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target storno
-exe=./build/app/qt/storno
-[ -x "$exe" ] || exe=./build/app/storno
+exe=./build/app/storno
 "$exe" --version
 if [ "$#" -gt 0 ]; then
   exec "$exe" --demo "$@"

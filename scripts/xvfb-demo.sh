@@ -8,7 +8,7 @@
 #   scripts/xvfb-demo.sh [path/to/storno]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-storno="${1:-$root/build/app/qt/storno}"
+storno="${1:-$root/build/app/storno}"
 shots="$root/docs/screenshots"
 source "$root/scripts/xvfb-common.sh"
 [ -x "$storno" ] || { echo "xvfb-demo: no executable $storno" >&2; exit 1; }

@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "base/RefundRuleTexts.h"
 #include "base/StrResUnit.h"
 #include "platform/Cp1251.h"
 
@@ -53,35 +52,30 @@ const std::map<std::string, TEntry>& Catalogue() {
   return entries;
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return !prefix.empty() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-  return !part.empty() && text.find(part) != std::string::npos;
-}
-
-// The code of a core failure from its operator text; the texts are the catalogue's own.
-std::string CodeOf(const std::string& user) {
-  for (const std::string* outcome :
-       {&msgRefundInDoubt, &msgOutcomeClosing, &msgOutcomeNotPaid, &msgOutcomeClosed})
-    if (Contains(user, *outcome)) return "outcome_in_doubt";
-  if (Contains(user, msgNotInJournal) || StartsWith(user, msgRecieptNotFound))
-    return "receipt_not_found";
-  if (StartsWith(user, msgInvalidRecieptNo)) return "invalid_receipt_number";
-  if (StartsWith(user, msgAlreadyRefunded)) return "already_refunded";
-  if (StartsWith(user, msgRefundActiveElsewhere) || StartsWith(user, msgRefundedMeanwhile))
-    return "refund_in_progress";
-  for (const std::string* refusal :
-       {&msgAnnulledReciept, &msgRefundReciept, &msgCannotPrintLine, &msgTaxBaseInvoiceOnly,
-        &msgNoSuchArticle, &msgQuantityAboveLeft, &msgNoItems, &msgManyReciepts,
-        &msgRecieptDataError, &msgInvalidInvoiceNo, &msgOperErrorLate})
-    if (StartsWith(user, *refusal)) return "cannot_be_printed";
-  if (StartsWith(user, msgRegisterError) || StartsWith(user, msgRegisterBusy))
-    return "register_unavailable";
-  if (StartsWith(user, msgConnectError) || StartsWith(user, msgCommError) ||
-      StartsWith(user, msgPrinterInitError))
-    return "printer_unreachable";
+// The code of a failure of the search or the refund, by its kind.
+const char* CodeOf(TFailureKind kind) {
+  switch (kind) {
+    case TFailureKind::PrinterUnreachable:
+      return "printer_unreachable";
+    case TFailureKind::ReceiptNotFound:
+      return "receipt_not_found";
+    case TFailureKind::InvalidReceiptNo:
+      return "invalid_receipt_number";
+    case TFailureKind::AlreadyRefunded:
+      return "already_refunded";
+    case TFailureKind::RefundInProgress:
+      return "refund_in_progress";
+    case TFailureKind::CannotBePrinted:
+      return "cannot_be_printed";
+    case TFailureKind::RegisterUnavailable:
+      return "register_unavailable";
+    case TFailureKind::OutcomeInDoubt:
+      return "outcome_in_doubt";
+    case TFailureKind::CashInsufficient:
+      return "cash_insufficient";
+    case TFailureKind::PrinterFailure:
+      break;
+  }
   return "printer_failure";
 }
 
@@ -103,8 +97,9 @@ TServiceError ServiceError(const std::string& code, const std::string& detail,
   return error;
 }
 
-TServiceError CoreFailure(const std::string& userText, const std::string& technical) {
-  const std::string code = CodeOf(userText);
+TServiceError CoreFailure(TFailureKind kind, const std::string& userText,
+                          const std::string& technical) {
+  const std::string code = CodeOf(kind);
   TServiceError e;
   e.Code = code;
   e.Message = platform::Cp1251ToUtf8(userText);
@@ -134,6 +129,10 @@ TServiceError CoreFailure(const std::string& userText, const std::string& techni
     e.RetryAfterSeconds = 5;
   } else if (code == "cannot_be_printed") {
     e.Status = 422;
+  } else if (code == "cash_insufficient") {
+    // With cash put in the till, the same request may succeed.
+    e.Status = 422;
+    e.Retryable = true;
   } else if (code == "register_unavailable" || code == "printer_unreachable") {
     e.Status = 503;
     e.Retryable = true;

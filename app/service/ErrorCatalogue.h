@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/CustomMessages.h"
+
 // An answer of the service that is not a success: a stable code for programs, the HTTP status
 // that fits, the operator's text (Bulgarian, UTF-8), the technical text (English), and where it
 // applies the request field it concerns and how long to wait before trying again.
@@ -21,12 +23,18 @@ struct TServiceError {
 // The service's own errors, by code: "bad_json", "body_too_large", "unknown_field",
 // "wrong_type", "missing_field", "unauthorized", "not_found", "invalid_receipt_number",
 // "question_unanswered", "question_declined", "request_id_reused", "request_in_progress",
-// "printer_busy", "shutting_down", "internal", "cash_insufficient". `detail` and `field` complete it.
+// "printer_busy", "shutting_down", "internal", "cash_insufficient". `detail` and `field` complete
+// it.
 TServiceError ServiceError(const std::string& code, const std::string& detail,
                            const std::string& field = "");
 
-// A failure of the search or the refund, from the core's operator text (cp1251) and its
-// technical text: which code it is ("receipt_not_found", "already_refunded",
-// "refund_in_progress", "cannot_be_printed", "printer_unreachable", "printer_failure",
-// "outcome_in_doubt", "register_unavailable"), with the core's own text as the message.
-TServiceError CoreFailure(const std::string& userText, const std::string& technical);
+// A failure of the search or the refund, by its kind, with the refund layer's operator text
+// (cp1251) as the message and its technical text as the detail: "receipt_not_found",
+// "invalid_receipt_number", "already_refunded", "refund_in_progress", "cannot_be_printed",
+// "printer_unreachable", "printer_failure", "outcome_in_doubt", "register_unavailable",
+// "cash_insufficient".
+TServiceError CoreFailure(TFailureKind kind, const std::string& userText,
+                          const std::string& technical);
+inline TServiceError CoreFailure(const EUserMsgError& e) {
+  return CoreFailure(e.Kind(), e.UserMsg(), e.Message());
+}

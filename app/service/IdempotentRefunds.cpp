@@ -1,8 +1,8 @@
 #include "app/service/IdempotentRefunds.h"
 
-#include "app/FileLogger.h"
 #include "app/service/AccessToken.h"
 #include "app/service/ResponseCodec.h"
+#include "base/FileLogger.h"
 #include "base/StrResUnit.h"
 #include "register/RefundRegister.h"
 
@@ -13,7 +13,7 @@ THttpAnswer ErrorAnswer(const TServiceError& e) {
 }
 
 THttpAnswer RegisterFailure(const std::exception& e) {
-  TServiceError error = CoreFailure(msgRegisterError, e.what());
+  TServiceError error = CoreFailure(TFailureKind::RegisterUnavailable, msgRegisterError, e.what());
   return ErrorAnswer(error);
 }
 

@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/RefundItem.h"
 #include "app/service/ErrorCatalogue.h"
+#include "refund/RefundItem.h"
 
 // A refund request as the caller sent it. Each question a refund may ask has its field; a field
 // left out means the caller gave no answer to it.

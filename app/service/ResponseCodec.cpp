@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/ReceiptRefunds.h"
-#include "app/RefundHistory.h"
-#include "app/RefundPlanText.h"
 #include "platform/Cp1251.h"
 #include "receipt/RecieptUnit.h"
+#include "refund/ReceiptRefunds.h"
+#include "refund/RefundHistory.h"
+#include "refund/RefundPlanText.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/RefundPayout.h"
 #include "app/service/ErrorCatalogue.h"
 #include "app/service/ServiceDesk.h"
+#include "refund/RefundPayout.h"
 #include "register/RefundAttempt.h"
 
 // The service's JSON answers, UTF-8 (the core's cp1251 texts converted at this border). Money is

@@ -1,16 +1,16 @@
 #include "app/service/ServiceDesk.h"
 
-#include "app/CashInsufficient.h"
-#include "app/FileLogger.h"
-#include "app/StornoRun.h"
-#include "app/UConstUnit.h"
-#include "app/service/ServiceView.h"
+#include "app/service/ServiceAnswerer.h"
 #include "base/CustomMessages.h"
+#include "base/FileLogger.h"
 #include "base/StrResUnit.h"
+#include "base/UConstUnit.h"
 #include "journal/UTarvikDeviceKlUnit.h"
 #include "platform/Cp1251.h"
 #include "printer/RS232DeviceUnit.h"
 #include "receipt/RecieptUnit.h"
+#include "refund/CashInsufficient.h"
+#include "refund/StornoRun.h"
 #include "register/RefundRegister.h"
 
 namespace {
@@ -24,15 +24,15 @@ TServiceAnswers AnswersOf(const TRefundRequestBody& r) {
   return answers;
 }
 
-TServiceError StoppedError(const TServiceView& view) {
-  if (!view.MissingField().empty())
+TServiceError StoppedError(const TServiceAnswerer& answerer) {
+  if (!answerer.MissingField().empty())
     return ServiceError("question_unanswered",
-                        "the refund asks a question that " + view.MissingField() + " answers",
-                        view.MissingField());
+                        "the refund asks a question that " + answerer.MissingField() + " answers",
+                        answerer.MissingField());
   return ServiceError("question_declined",
-                      "the refund stopped at the question that " + view.DeclinedField() +
+                      "the refund stopped at the question that " + answerer.DeclinedField() +
                           " (false) answers; nothing was printed",
-                      view.DeclinedField());
+                      answerer.DeclinedField());
 }
 
 // A receipt that could not be read, as the window's search reports it: the operator's text of the
@@ -40,17 +40,17 @@ TServiceError StoppedError(const TServiceView& view) {
 TServiceError SearchFailure(const std::exception& e) {
   if (const auto* user = dynamic_cast<const EUserMsgError*>(&e)) {
     LogError("Search reciept failed: " + user->Message());
-    return CoreFailure(user->UserMsg(), user->Message());
+    return CoreFailure(*user);
   }
   LogError("Search reciept failed: " + std::string(e.what()));
-  return CoreFailure(msgRecieptDataError, e.what());
+  return CoreFailure(TFailureKind::CannotBePrinted, msgRecieptDataError, e.what());
 }
 
 // A return above the cash held, with both amounts for the program and the operator's text.
 TServiceError CashInsufficientError(const ECashInsufficient& e) {
   TServiceError error =
       ServiceError("cash_insufficient", e.Message() + "; put cash in the till first");
-  error.Message = CoreFailure(e.UserMsg(), "").Message;
+  error.Message = CoreFailure(e).Message;
   return error;
 }
 
@@ -118,7 +118,7 @@ TRefundOutcome TServiceDesk::Refund(const TRefundRequestBody& request) {
                                  "creditNote");
     return outcome;
   }
-  TServiceView view(AnswersOf(request));
+  TServiceAnswerer answerer(AnswersOf(request));
   TRefundContext context;
   context.Store = [this]() -> refreg::RefundRegister& { return store_; };
   context.DeskId = [this] { return deskId_; };
@@ -128,26 +128,26 @@ TRefundOutcome TServiceDesk::Refund(const TRefundRequestBody& request) {
   context.SearchedNo = request.Receipt;
   context.Items = request.Items;
   const int64_t before = NewestAttemptOf(request.Receipt);
-  TStornoRun run(view, printer_.get(), found.Reciept.get(), std::move(context));
+  TStornoRun run(answerer, printer_.get(), found.Reciept.get(), std::move(context));
   try {
     run.Run();
     const TRecieptHeader& header = *found.Reciept->Header;
     outcome.Refund = store_.LastClosed(header.FMIN, header.RecieptNo);
     if (outcome.Refund) outcome.AttemptId = outcome.Refund->Id;
   } catch (const EStornoStopped&) {
-    outcome.Error = StoppedError(view);
+    outcome.Error = StoppedError(answerer);
   } catch (const ECashInsufficient& e) {
     LogError("Do strono failed: " + e.Message());
     outcome.Error = CashInsufficientError(e);
   } catch (const EUserMsgError& e) {
     LogError("Do strono failed: " + e.Message());
-    outcome.Error = CoreFailure(e.UserMsg(), e.Message());
+    outcome.Error = CoreFailure(e);
   } catch (const std::exception& e) {
     LogError("Do strono failed: " + std::string(e.what()));
-    outcome.Error = CoreFailure(msgStornoPrintError, e.what());
+    outcome.Error = CoreFailure(TFailureKind::PrinterFailure, msgStornoPrintError, e.what());
   }
   if (printer_->IsConnected()) printer_->Disconnect();
-  outcome.Notices = view.Infos();
+  outcome.Notices = answerer.Infos();
   // Once the printer closed the refund receipt the money has gone out: whatever failed after it
   // (the register's last update, reading it back) must not make the caller think it did not, or
   // the refund would be paid again by hand.

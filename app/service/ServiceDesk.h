@@ -7,10 +7,10 @@
 #include <variant>
 #include <vector>
 
-#include "app/ReceiptSearch.h"
-#include "app/RefundPreview.h"
 #include "app/service/ErrorCatalogue.h"
 #include "app/service/RequestCodec.h"
+#include "refund/ReceiptSearch.h"
+#include "refund/RefundPreview.h"
 #include "register/RefundAttempt.h"
 
 class TReciept;

@@ -11,16 +11,16 @@
 #include <mutex>
 #include <thread>
 
-#include "app/FileLogger.h"
-#include "app/ReceiptRefunds.h"
-#include "app/SearchInput.h"
-#include "app/UConstUnit.h"
 #include "app/service/AccessToken.h"
 #include "app/service/RequestGuard.h"
 #include "app/service/ResponseCodec.h"
+#include "base/FileLogger.h"
 #include "base/StrResUnit.h"
+#include "base/UConstUnit.h"
 #include "platform/Cp1251.h"
 #include "platform/Identity.h"
+#include "refund/ReceiptRefunds.h"
+#include "refund/SearchInput.h"
 #include "register/RefundRegister.h"
 
 namespace {
@@ -288,9 +288,10 @@ TRunAnswer TRefundService::RunRefund(const TRefundRequestBody& request, int64_t 
   // the receipt is refunded already.
   if (outcome.Refund && outcome.Recovered && outcome.Refund->Id != previousAttempt &&
       outcome.Refund->RequestId != request.RequestId)
-    outcome.Error = CoreFailure(
-        msgAlreadyRefunded, "refund reciept " + std::to_string(RefundReceiptNo(*outcome.Refund)) +
-                                " of an earlier request closed it");
+    outcome.Error =
+        CoreFailure(TFailureKind::AlreadyRefunded, msgAlreadyRefunded,
+                    "refund reciept " + std::to_string(RefundReceiptNo(*outcome.Refund)) +
+                        " of an earlier request closed it");
   else if (outcome.Refund)
     return {{201, RefundJson(*outcome.Refund, outcome.Notices), 0}, true, outcome.AttemptId};
   const TServiceError error =
@@ -323,7 +324,7 @@ void TRefundService::GetRefunds(const httplib::Request& req, httplib::Response& 
   try {
     Send(res, {200, HistoryJson(number, store_.History(number)), 0});
   } catch (const std::exception& e) {
-    SendError(res, CoreFailure(msgRegisterError, e.what()));
+    SendError(res, CoreFailure(TFailureKind::RegisterUnavailable, msgRegisterError, e.what()));
   }
 }
 

@@ -24,8 +24,8 @@ class RefundRegister;
 // What the service is started with.
 struct TServiceConfig {
   TServeOptions Listen;
-  std::string Token;    // the bearer token every request must carry; empty: none asked
-  std::string DeskId;   // this desk's identity, named in every refund attempt
+  std::string Token;   // the bearer token every request must carry; empty: none asked
+  std::string DeskId;  // this desk's identity, named in every refund attempt
   // Who may talk to the service: programs, never pages (its listen address is Listen's).
   TRequestGuard Guard;
   std::string Version;

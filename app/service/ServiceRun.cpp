@@ -10,14 +10,14 @@
 #include <memory>
 #include <thread>
 
-#include "app/DeskRegister.h"
-#include "app/FileLogger.h"
-#include "app/UConstUnit.h"
 #include "app/service/AccessToken.h"
 #include "app/service/ServiceRoutes.h"
+#include "base/FileLogger.h"
+#include "base/UConstUnit.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/VersionResource.h"
+#include "refund/DeskRegister.h"
 #include "register/OpenRegister.h"
 #include "register/PendingRegister.h"
 #include "register/ServerUri.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/StartOptions.h"
+#include "app/desk/StartOptions.h"
 #include "app/service/ServeOptions.h"
 
 // `storno serve`: loads the settings as the window does (the port of this run, the register),

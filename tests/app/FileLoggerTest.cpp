@@ -5,8 +5,8 @@
 #include <regex>
 #include <thread>
 
-#include "app/FileLogger.h"
-#include "app/UConstUnit.h"
+#include "base/FileLogger.h"
+#include "base/UConstUnit.h"
 #include "common/TempDir.h"
 
 namespace fs = std::filesystem;

@@ -10,10 +10,10 @@
 #include <optional>
 #include <vector>
 
-#include "app/FileLogger.h"
-#include "app/UConstUnit.h"
 #include "base/CustomMessages.h"
+#include "base/FileLogger.h"
 #include "base/StrResUnit.h"
+#include "base/UConstUnit.h"
 #include "common/TempDir.h"
 #include "platform/Files.h"
 #include "platform/PortNames.h"

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
 
-#include "app/FileLogger.h"
-#include "app/UConstUnit.h"
+#include "base/FileLogger.h"
+#include "base/UConstUnit.h"
 #include "common/TempDir.h"
 #include "platform/IniFile.h"
 #include "platform/VersionResource.h"

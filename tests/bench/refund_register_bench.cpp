@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "SqliteIoClock.h"
-#include "app/CommandLine.h"
-#include "app/CommandRun.h"
-#include "app/FileLogger.h"
+#include "app/cli/CommandLine.h"
+#include "app/cli/CommandRun.h"
+#include "base/FileLogger.h"
 #include "common/TempDir.h"
 #include "devsim/JournalReceipts.h"
 #include "devsim/JournalSide.h"

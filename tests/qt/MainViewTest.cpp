@@ -14,14 +14,14 @@
 #include <fstream>
 
 #include "QtTestSupport.h"
-#include "app/DemoDevice.h"
-#include "app/MainUnit.h"
-#include "app/UConstUnit.h"
-#include "app/qt/ArticleTable.h"
-#include "app/qt/HistoryDialog.h"
-#include "app/qt/MainWindow.h"
-#include "app/qt/PreviewPane.h"
-#include "app/qt/QtMainView.h"
+#include "app/demo/DemoDevice.h"
+#include "app/desk/MainUnit.h"
+#include "app/window/ArticleTable.h"
+#include "app/window/HistoryDialog.h"
+#include "app/window/MainWindow.h"
+#include "app/window/PreviewPane.h"
+#include "app/window/QtMainView.h"
+#include "base/UConstUnit.h"
 #include "devsim/SimDevice.h"
 #include "platform/IniFile.h"
 

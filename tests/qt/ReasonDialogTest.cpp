@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "QtTestSupport.h"
-#include "app/qt/ChoiceDialog.h"
+#include "app/window/ChoiceDialog.h"
 
 namespace {
 

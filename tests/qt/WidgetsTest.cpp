@@ -20,15 +20,15 @@
 #include <vector>
 
 #include "QtTestSupport.h"
-#include "app/qt/ArticleTable.h"
-#include "app/qt/ChoiceDialog.h"
-#include "app/qt/HistoryDialog.h"
-#include "app/qt/MainWindow.h"
-#include "app/qt/PreviewPane.h"
-#include "app/qt/QtText.h"
-#include "app/qt/Translations.h"
-#include "app/qt/WaitUnit.h"
-#include "app/qt/WindowStateQt.h"
+#include "app/window/ArticleTable.h"
+#include "app/window/ChoiceDialog.h"
+#include "app/window/HistoryDialog.h"
+#include "app/window/MainWindow.h"
+#include "app/window/PreviewPane.h"
+#include "app/window/QtText.h"
+#include "app/window/Translations.h"
+#include "app/window/WaitUnit.h"
+#include "app/window/WindowStateQt.h"
 
 namespace {
 

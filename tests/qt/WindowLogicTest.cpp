@@ -5,12 +5,12 @@
 #include <optional>
 #include <sstream>
 
-#include "app/TextUtil.h"
-#include "app/qt/DialogButtonLayout.h"
-#include "app/qt/QuantityText.h"
-#include "app/qt/WaitBar.h"
-#include "app/qt/WindowStateStore.h"
+#include "app/window/DialogButtonLayout.h"
+#include "app/window/QuantityText.h"
+#include "app/window/WaitBar.h"
+#include "app/window/WindowStateStore.h"
 #include "platform/IniFile.h"
+#include "refund/TextUtil.h"
 
 namespace {
 

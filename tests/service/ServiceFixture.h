@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "app/DemoJournal.h"
-#include "app/FileLogger.h"
-#include "app/UConstUnit.h"
+#include "app/demo/DemoJournal.h"
 #include "app/service/ServiceRoutes.h"
+#include "base/FileLogger.h"
+#include "base/UConstUnit.h"
 #include "common/TempDir.h"
 #include "devsim/JournalReceipts.h"
 #include "devsim/JournalSide.h"

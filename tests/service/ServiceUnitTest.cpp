@@ -5,13 +5,13 @@
 #include <atomic>
 #include <future>
 
-#include "app/CommandLine.h"
+#include "app/cli/CommandLine.h"
 #include "app/service/AccessToken.h"
 #include "app/service/DeviceQueue.h"
 #include "app/service/ErrorCatalogue.h"
 #include "app/service/RequestCodec.h"
 #include "app/service/ServeOptions.h"
-#include "app/service/ServiceView.h"
+#include "app/service/ServiceAnswerer.h"
 #include "base/RefundRuleTexts.h"
 #include "base/StrResUnit.h"
 #include "common/TempDir.h"
@@ -154,72 +154,75 @@ TEST(AccessToken, TheFileAndTheHeader) {
   EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
-TEST(ErrorCatalogue, CoreFailuresHaveStableCodesAndFittingStatuses) {
+TEST(ErrorCatalogue, CoreFailuresHaveStableCodesAndFittingStatusesByKind) {
+  using K = TFailureKind;
   struct Case {
-    std::string user;
+    K kind;
     const char* code;
     int status;
     bool retryable;
   } cases[] = {
-      {msgReciept + " 7 " + msgNotInJournal, "receipt_not_found", 404, false},
-      {msgAlreadyRefunded + "\r" + msgRefundDate + ": x", "already_refunded", 409, false},
-      {msgRefundActiveElsewhere, "refund_in_progress", 409, true},
-      {msgAnnulledReciept, "cannot_be_printed", 422, false},
-      {msgCannotPrintLine + " x", "cannot_be_printed", 422, false},
-      {msgQuantityAboveLeft + " 2", "cannot_be_printed", 422, false},
-      {msgConnectError + " COM1", "printer_unreachable", 503, true},
-      {msgRegisterError + " /x.db", "register_unavailable", 503, true},
-      {msgNoPaper + "\r\r" + msgRefundInDoubt, "outcome_in_doubt", 502, true},
-      {msgNoPaper, "printer_failure", 502, true},
+      {K::ReceiptNotFound, "receipt_not_found", 404, false},
+      {K::InvalidReceiptNo, "invalid_receipt_number", 400, false},
+      {K::AlreadyRefunded, "already_refunded", 409, false},
+      {K::RefundInProgress, "refund_in_progress", 409, true},
+      {K::CannotBePrinted, "cannot_be_printed", 422, false},
+      {K::PrinterUnreachable, "printer_unreachable", 503, true},
+      {K::RegisterUnavailable, "register_unavailable", 503, true},
+      {K::OutcomeInDoubt, "outcome_in_doubt", 502, true},
+      {K::CashInsufficient, "cash_insufficient", 422, true},
+      {K::PrinterFailure, "printer_failure", 502, true},
   };
+  // The operator's text is the message, whatever it says: the code comes from the kind alone.
+  const std::string user = msgNoPaper + "\r" + msgAlreadyRefunded;
   for (const Case& c : cases) {
-    const TServiceError e = CoreFailure(c.user, "technical");
-    EXPECT_EQ(e.Code, c.code) << platform::Cp1251ToUtf8(c.user);
+    const TServiceError e = CoreFailure(c.kind, user, "technical");
+    EXPECT_EQ(e.Code, c.code);
     EXPECT_EQ(e.Status, c.status) << c.code;
     EXPECT_EQ(e.Retryable, c.retryable) << c.code;
-    EXPECT_EQ(e.Message.find('\r'), std::string::npos);
-    EXPECT_EQ(platform::Utf8ToCp1251(e.Message).substr(0, 10), c.user.substr(0, 10));
+    EXPECT_EQ(e.Message, platform::Cp1251ToUtf8(msgNoPaper + "\n" + msgAlreadyRefunded));
+    EXPECT_EQ(e.Recovery.find("same requestId") != std::string::npos, c.kind == K::OutcomeInDoubt)
+        << c.code;
   }
-  EXPECT_NE(CoreFailure(msgRefundInDoubt, "lost").Recovery.find("same requestId"),
-            std::string::npos);
-  EXPECT_EQ(CoreFailure(msgNoPaper, "paper").Recovery, "");
   const TServiceError own = ServiceError("question_unanswered", "d", "creditNote");
   EXPECT_EQ(own.Status, 422);
   EXPECT_NE(own.Message.find("creditNote"), std::string::npos);
   EXPECT_EQ(ServiceError("no such code", "d").Code, "internal");
 }
 
-TEST(ServiceView, EachQuestionTakesItsFieldAndTheFirstMissingOneIsNamed) {
-  const std::string head = msgRecieptNo + ": \"1\"\r";
+TEST(ServiceAnswerer, EachQuestionKindTakesItsFieldAndTheFirstMissingOneIsNamed) {
+  const auto ask = [](TServiceAnswerer& a, TQuestionKind kind, const std::string& text = "") {
+    return a.Ask(TRefundQuestion{kind, text});
+  };
   TServiceAnswers answers;
   answers.CashOnlyConfirmed = true;
   answers.NumberMismatchConfirmed = false;
   answers.Reason = 'T';
-  TServiceView view(answers);
-  EXPECT_EQ(view.ConfirmYesNo(head + msgCashOnly + "?"), mrYes);
-  EXPECT_EQ(view.MessageDlgWithCaptions("", TMsgDlgType::mtConfirmation, {}, {}), mrOk);
-  std::string value;
-  EXPECT_FALSE(view.InputQuery("", "", value));
-  EXPECT_EQ(view.MissingField(), "creditNote");
-  EXPECT_EQ(view.ConfirmYesNo(msgPaidSum + " 5\r" + msgExceedsCash + " 1"), mrNo);
-  EXPECT_EQ(view.MissingField(), "creditNote");  // the first one stays
-  EXPECT_EQ(view.DeclinedField(), "");
+  TServiceAnswerer answerer(answers);
+  EXPECT_TRUE(ask(answerer, TQuestionKind::CashOnly).Yes);
+  EXPECT_EQ(ask(answerer, TQuestionKind::Reason).Reason, 'T');
+  EXPECT_FALSE(ask(answerer, TQuestionKind::CreditNoteNo).Yes);
+  EXPECT_EQ(answerer.MissingField(), "creditNote");
+  EXPECT_FALSE(ask(answerer, TQuestionKind::RefundAgain).Yes);
+  EXPECT_EQ(answerer.MissingField(), "creditNote");  // the first one stays
+  EXPECT_EQ(answerer.DeclinedField(), "");
 
-  TServiceView declining(answers);
-  EXPECT_EQ(declining.ConfirmYesNo(msgNumberInData), mrNo);
+  TServiceAnswerer declining(answers);
+  EXPECT_FALSE(ask(declining, TQuestionKind::NumberMismatch).Yes);
   EXPECT_EQ(declining.DeclinedField(), "numberMismatchConfirmed");
   EXPECT_EQ(declining.MissingField(), "");
   // The printer's own credit-note number: taken with the request's creditNote, and told back.
   const std::string printerNo = msgCreditNoteByPrinter + ": 42";
-  TServiceView noNumber(answers);
-  EXPECT_EQ(noNumber.ConfirmYesNoFocusNo(printerNo), mrNo);
+  TServiceAnswerer noNumber(answers);
+  EXPECT_FALSE(ask(noNumber, TQuestionKind::PrinterCreditNoteNo, printerNo).Yes);
   EXPECT_EQ(noNumber.MissingField(), "creditNote");
   answers.CreditNote = "6001";
-  TServiceView taking(answers);
-  EXPECT_EQ(taking.ConfirmYesNoFocusNo(printerNo), mrYes);
+  TServiceAnswerer taking(answers);
+  EXPECT_TRUE(ask(taking, TQuestionKind::PrinterCreditNoteNo, printerNo).Yes);
   EXPECT_EQ(taking.Infos(), std::vector<std::string>{printerNo});
-  // The repeat question is never answered yes by the view.
-  EXPECT_EQ(TServiceView(answers).ConfirmYesNoDefaultNo(msgAlreadyRefunded), mrNo);
+  EXPECT_EQ(ask(taking, TQuestionKind::CreditNoteNo).Text, "6001");
+  // A repeat is never answered yes here: the request's "again" decides it before the refund.
+  EXPECT_FALSE(ask(taking, TQuestionKind::OtherRequest).Yes);
 }
 
 TEST(DeviceQueue, OneJobAtATimeABoundAndAStopThatLetsTheRunningJobFinish) {

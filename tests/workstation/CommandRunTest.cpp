@@ -6,8 +6,8 @@
 
 #include "FormFixture.h"
 #include "TempStreams.h"
-#include "app/CommandRun.h"
 #include "app/StornoMain.h"
+#include "app/cli/CommandRun.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/DemoJournal.h"
+#include "app/demo/DemoJournal.h"
 #include "devsim/JournalReceipts.h"
 #include "receipt/RecieptUnit.h"
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedView.h"
-#include "app/ErrorReport.h"
-#include "app/FileLogger.h"
-#include "app/UConstUnit.h"
+#include "app/desk/ErrorReport.h"
 #include "base/CustomMessages.h"
+#include "base/FileLogger.h"
+#include "base/UConstUnit.h"
 #include "common/TempDir.h"
 #include "platform/Cp1251.h"
 

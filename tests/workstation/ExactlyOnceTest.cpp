@@ -17,8 +17,8 @@
 
 #include "RefundFixture.h"
 #include "StornoProcess.h"
-#include "app/RefundPreview.h"
 #include "platform/Cp1251.h"
+#include "refund/RefundPreview.h"
 #include "register/LocalPorts.h"
 #include "register/RefundRegister.h"
 #include "register/SqliteRegister.h"

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "app/DateTimeText.h"
-#include "app/LetterMappings.h"
-#include "app/PrinterErrorText.h"
-#include "app/SearchInput.h"
 #include "base/StrResUnit.h"
 #include "platform/Cp1251.h"
+#include "refund/DateTimeText.h"
+#include "refund/LetterMappings.h"
+#include "refund/PrinterErrorText.h"
+#include "refund/SearchInput.h"
 
 namespace {
 

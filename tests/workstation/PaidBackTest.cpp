@@ -5,11 +5,11 @@
 
 #include "DemoReciept.h"
 #include "RefundFixture.h"
-#include "app/RefundPayout.h"
-#include "app/RefundPlan.h"
 #include "base/PreviewTexts.h"
 #include "base/StrResUnit.h"
 #include "platform/Cp1251.h"
+#include "refund/RefundPayout.h"
+#include "refund/RefundPlan.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <optional>
 
 #include "DemoReciept.h"
-#include "app/ReceiptRefunds.h"
-#include "app/RefundArticles.h"
-#include "app/RefundPlan.h"
-#include "app/RefundPlanText.h"
 #include "devsim/JournalReceipts.h"
 #include "platform/Cp1251.h"
 #include "receipt/RecieptUnit.h"
+#include "refund/ReceiptRefunds.h"
+#include "refund/RefundArticles.h"
+#include "refund/RefundPlan.h"
+#include "refund/RefundPlanText.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "RefundFixture.h"
 #include "TempStreams.h"
-#include "app/CommandRun.h"
+#include "app/cli/CommandRun.h"
 #include "base/StrResUnit.h"
 #include "platform/Cp1251.h"
 #include "register/RefundRegister.h"

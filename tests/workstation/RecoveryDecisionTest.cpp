@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/RefundRecovery.h"
+#include "refund/RefundRecovery.h"
 
 namespace {
 

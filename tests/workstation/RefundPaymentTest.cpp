@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "RefundFixture.h"
-#include "app/RefundPlan.h"
 #include "platform/Cp1251.h"
 #include "receipt/RecieptUnit.h"
+#include "refund/RefundPlan.h"
 
 namespace {
 

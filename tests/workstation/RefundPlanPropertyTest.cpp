@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/RefundArticles.h"
-#include "app/RefundPlan.h"
-#include "app/RefundPlanMoney.h"
 #include "devsim/PrinterSimArithmetic.h"
 #include "receipt/RecieptUnit.h"
+#include "refund/RefundArticles.h"
+#include "refund/RefundPlan.h"
+#include "refund/RefundPlanMoney.h"
 
 namespace {
 

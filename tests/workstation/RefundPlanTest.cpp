@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "DemoReciept.h"
-#include "app/RefundPlan.h"
-#include "app/RefundPlanText.h"
 #include "devsim/JournalReceipts.h"
 #include "platform/Cp1251.h"
 #include "receipt/RecieptUnit.h"
+#include "refund/RefundPlan.h"
+#include "refund/RefundPlanText.h"
 
 namespace {
 

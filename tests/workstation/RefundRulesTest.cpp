@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "RefundFixture.h"
-#include "app/TerminalView.h"
+#include "app/cli/TerminalView.h"
 #include "base/StrResUnit.h"
 #include "devsim/PrinterSim.h"
 #include "platform/Clock.h"

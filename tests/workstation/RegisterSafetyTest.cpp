@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "RefundFixture.h"
-#include "app/StornoRun.h"
+#include "refund/StornoRun.h"
 #include "register/RefundRegister.h"
 #include "register/SqliteRegister.h"
 

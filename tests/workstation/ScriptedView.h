@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainView.h"
+#include "app/desk/MainView.h"
 
 // A view that answers from queues (one per kind of question) and records everything shown. A
 // question with nothing queued is declined, as an operator pressing Escape would.

@@ -3,15 +3,16 @@
 #include <cerrno>
 
 #include "FormFixture.h"
-#include "app/CreditNoteQuestion.h"
-#include "app/DeviceFailureText.h"
-#include "app/RefundOutcomeText.h"
-#include "app/TerminalView.h"
+#include "app/cli/TerminalView.h"
+#include "app/desk/ViewAnswerer.h"
 #include "base/CustomMessages.h"
 #include "base/StrResUnit.h"
 #include "devsim/PrinterSim.h"
 #include "platform/Cp1251.h"
 #include "receipt/RecieptUnit.h"
+#include "refund/CreditNoteQuestion.h"
+#include "refund/DeviceFailureText.h"
+#include "refund/RefundOutcomeText.h"
 #include "register/OpenRegister.h"
 #include "serial/ComPortError.h"
 #include "serial/MyCPort.h"
@@ -414,7 +415,8 @@ TEST(CreditNoteQuestion, AnInvalidNumberIsAskedAgain) {
     bool result = false;
     bool thrown = false;
     try {
-      result = AskCreditNoteNo(view, text);
+      TViewAnswerer answerer(view);
+      result = AskCreditNoteNo(answerer, text);
     } catch (const EUserMsgError& e) {
       thrown = true;
       EXPECT_TRUE(e.UserMsg().empty()) << c.what;  // the operator has read it already

@@ -1,7 +1,7 @@
 // The Latin keys that answer a window's Cyrillic shortcut letters, decided per window.
 #include <gtest/gtest.h>
 
-#include "app/ShortcutLetters.h"
+#include "app/desk/ShortcutLetters.h"
 
 namespace {
 

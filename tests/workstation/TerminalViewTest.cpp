@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "TempStreams.h"
-#include "app/TerminalView.h"
+#include "app/cli/TerminalView.h"
 #include "platform/Cp1251.h"
 
 namespace {

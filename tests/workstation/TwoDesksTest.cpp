@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "StornoProcess.h"
-#include "app/DemoJournal.h"
+#include "app/demo/DemoJournal.h"
 #include "base/StrResUnit.h"
 #include "devsim/JournalReceipts.h"
 #include "devsim/JournalSide.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "RefundFixture.h"
-#include "app/RefundPreview.h"
 #include "base/StrResUnit.h"
 #include "platform/Cp1251.h"
+#include "refund/RefundPreview.h"
 
 namespace {
 

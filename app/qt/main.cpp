@@ -1,4 +1,0 @@
-#include "app/StornoMain.h"
-#include "app/qt/RunMainWindow.h"
-
-int main(int argc, char** argv) { return StornoMain(argc, argv, RunMainWindow); }

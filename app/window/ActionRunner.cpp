@@ -1,0 +1,52 @@
+#include "app/window/ActionRunner.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <exception>
+
+#include "base/CustomMessages.h"
+
+namespace {
+
+std::string RunGuarded(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EAbort&) {
+    // The silent exception ends an action without a word.
+  } catch (const std::exception& e) {
+    return e.what()[0] ? e.what() : "Unknown error";
+  } catch (...) {
+    return "Unknown error";
+  }
+  return {};
+}
+
+}  // namespace
+
+TActionRunner::~TActionRunner() {
+  while (worker_.joinable() && !finished_.load()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  if (worker_.joinable()) worker_.join();
+  context_.reset();
+}
+
+bool TActionRunner::Start(std::function<void()> action,
+                          std::function<void(const std::string&)> onDone) {
+  if (busy_.exchange(true)) return false;
+  if (worker_.joinable()) worker_.join();
+  finished_ = false;
+  worker_ = std::thread([this, action = std::move(action), onDone = std::move(onDone)] {
+    std::string failure = RunGuarded(action);
+    finished_ = true;
+    QMetaObject::invokeMethod(
+        context_.get(),
+        [this, onDone, failure] {
+          if (worker_.joinable()) worker_.join();
+          busy_ = false;
+          if (onDone) onDone(failure);
+        },
+        Qt::QueuedConnection);
+  });
+  return true;
+}

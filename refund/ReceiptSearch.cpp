@@ -35,6 +35,13 @@ TJournalReceipt ReadJournalReceipt(journal::TTarvikDeviceKl& reader, int reciept
   return {reader.ReceiptText, reader.ReceiptData, reader.Fmin};
 }
 
+std::unique_ptr<TReciept> LoadJournalReceipt(const TJournalReceipt& found) {
+  auto reciept = std::make_unique<TReciept>();
+  reciept->LoadFromText(found.Data);
+  reciept->Header->FMIN = found.Fmin;
+  return reciept;
+}
+
 TSearchedRefunds SearchedRefunds(const TReciept& reciept,
                                  const std::function<refreg::RefundRegister&()>& store) {
   TSearchedRefunds found;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ struct TJournalReceipt {
 // the port has no journal, the device cannot be reached, the journal does not have the receipt
 // (its refusal, not a fault of the line), or the line failed.
 TJournalReceipt ReadJournalReceipt(journal::TTarvikDeviceKl& reader, int recieptNo);
+
+// The receipt the journal gave, parsed, with the fiscal memory that printed it. Throws
+// EUserMsgError when its data is not a receipt that can be refunded.
+std::unique_ptr<TReciept> LoadJournalReceipt(const TJournalReceipt& found);
 
 // What a search shows of a receipt besides its text: the plan of what is still refundable of it,
 // every closed refund of it in the register (the newest apart) and whether the register could be

@@ -57,9 +57,7 @@ void TMainForm::SearchReciept(int recieptNo) {
     FView.SetStatusPanel(2, ComPortName);
     const TJournalReceipt found = ReadJournalReceipt(*reader, recieptNo);
     FView.SetMemoReciept(found.DisplayText);
-    FReciept = std::make_unique<TReciept>();
-    FReciept->LoadFromText(found.Data);
-    FReciept->Header->FMIN = found.Fmin;
+    FReciept = LoadJournalReceipt(found);
     FSearchedNo = recieptNo;
     ShowPreview();
   } catch (const std::exception& e) {

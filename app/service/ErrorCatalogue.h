@@ -22,9 +22,9 @@ struct TServiceError {
 
 // The service's own errors, by code: "bad_json", "body_too_large", "unknown_field",
 // "wrong_type", "missing_field", "unauthorized", "not_found", "invalid_receipt_number",
-// "question_unanswered", "question_declined", "request_id_reused", "request_in_progress",
-// "printer_busy", "shutting_down", "internal", "cash_insufficient". `detail` and `field` complete
-// it.
+// "question_unanswered", "question_declined", "again_stale", "request_id_reused",
+// "request_in_progress", "printer_busy", "shutting_down", "internal", "cash_insufficient". `detail`
+// and `field` complete it.
 TServiceError ServiceError(const std::string& code, const std::string& detail,
                            const std::string& field = "");
 

@@ -95,9 +95,9 @@ std::optional<TServiceError> ReadField(const std::string& key, const json& value
   } else if (key == "numberMismatchConfirmed") {
     return ReadBool(value, key, r.NumberMismatchConfirmed);
   } else if (key == "again") {
-    std::optional<bool> again;
-    if (auto e = ReadBool(value, key, again)) return e;
-    r.Again = *again;
+    const auto n = WholeNumber(value, 1, std::numeric_limits<int32_t>::max());
+    if (!n) return WrongType(key, "the number of the receipt's newest refund receipt");
+    r.Again = static_cast<int32_t>(*n);
   } else if (key == "requestId") {
     if (!value.is_string() || value.get<std::string>().empty() ||
         value.get<std::string>().size() > kMaxRequestIdBytes)

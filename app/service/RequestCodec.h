@@ -19,7 +19,9 @@ struct TRefundRequestBody {
   std::optional<bool> CashOnlyConfirmed;        // paid back in cash though paid otherwise
   std::optional<bool> CashExceedsConfirmed;     // more than the cash in the drawer
   std::optional<bool> NumberMismatchConfirmed;  // the journal names another receipt number
-  bool Again = false;                           // refund a receipt refunded already
+  // Refund a receipt refunded already: the number of its newest refund receipt as the caller
+  // saw it, so that a request made before another refund cannot repeat one blindly.
+  std::optional<int32_t> Again;
   std::string RequestId;
   // The body in one canonical form (keys sorted, no blanks): what "the same body" compares.
   std::string Canonical;

@@ -69,9 +69,7 @@ TReceiptLookup TServiceDesk::Search(int32_t recieptNo) {
   const TJournalReceipt journal = ReadJournalReceipt(reader, recieptNo);
   TReceiptLookup found;
   found.DisplayText = journal.DisplayText;
-  found.Reciept = std::make_shared<TReciept>();
-  found.Reciept->LoadFromText(journal.Data);
-  found.Reciept->Header->FMIN = journal.Fmin;
+  found.Reciept = LoadJournalReceipt(journal);
   return found;
 }
 
@@ -89,6 +87,23 @@ std::variant<TReceiptLookup, TServiceError> TServiceDesk::Lookup(int32_t reciept
   } catch (const std::exception& e) {
     return SearchFailure(e);
   }
+}
+
+std::optional<TServiceError> TServiceDesk::StaleRepeat(const TReciept& reciept, int32_t seen) {
+  const TRecieptHeader& header = *reciept.Header;
+  std::optional<refreg::RefundAttempt> newest;
+  try {
+    newest = store_.LastClosed(header.FMIN, header.RecieptNo);
+  } catch (const std::exception& e) {
+    return CoreFailure(TFailureKind::RegisterUnavailable, msgRegisterError, e.what());
+  }
+  if (newest && RefundReceiptNo(*newest) == seen) return std::nullopt;
+  return ServiceError(
+      "again_stale",
+      "again names refund receipt " + std::to_string(seen) + "; the newest refund of receipt " +
+          std::to_string(header.RecieptNo) + " is " +
+          (newest ? "refund receipt " + std::to_string(RefundReceiptNo(*newest)) : "none"),
+      "again");
 }
 
 int64_t TServiceDesk::NewestAttemptOf(int32_t recieptNo) {
@@ -118,12 +133,18 @@ TRefundOutcome TServiceDesk::Refund(const TRefundRequestBody& request) {
                                  "creditNote");
     return outcome;
   }
+  if (request.Again) {
+    if (auto stale = StaleRepeat(*found.Reciept, *request.Again)) {
+      outcome.Error = std::move(stale);
+      return outcome;
+    }
+  }
   TServiceAnswerer answerer(AnswersOf(request));
   TRefundContext context;
   context.Store = [this]() -> refreg::RefundRegister& { return store_; };
   context.DeskId = [this] { return deskId_; };
   context.AskRepeat = false;
-  context.AllowRepeat = request.Again;
+  context.AllowRepeat = request.Again.has_value();
   context.RequestId = request.RequestId;
   context.SearchedNo = request.Receipt;
   context.Items = request.Items;
@@ -134,6 +155,7 @@ TRefundOutcome TServiceDesk::Refund(const TRefundRequestBody& request) {
     const TRecieptHeader& header = *found.Reciept->Header;
     outcome.Refund = store_.LastClosed(header.FMIN, header.RecieptNo);
     if (outcome.Refund) outcome.AttemptId = outcome.Refund->Id;
+    outcome.Payout = PayoutOf(run.Plan());
   } catch (const EStornoStopped&) {
     outcome.Error = StoppedError(answerer);
   } catch (const ECashInsufficient& e) {

@@ -10,6 +10,7 @@
 #include "app/service/ErrorCatalogue.h"
 #include "app/service/RequestCodec.h"
 #include "refund/ReceiptSearch.h"
+#include "refund/RefundPayout.h"
 #include "refund/RefundPreview.h"
 #include "register/RefundAttempt.h"
 
@@ -37,6 +38,8 @@ struct TRefundOutcome {
   // that it completed or cancelled first.
   std::vector<std::string> Notices;
   std::optional<TServiceError> Error;
+  // What the refund paid out, per currency, as the run planned it (empty: not known here).
+  std::vector<TPayout> Payout;
   int64_t AttemptId = 0;
   // The refund is an earlier attempt that this run found closed on the printer and recorded so,
   // not one it started.
@@ -70,6 +73,9 @@ class TServiceDesk {
   TReceiptLookup Search(int32_t recieptNo);
   void AddPlan(TReceiptLookup& found);
   int64_t NewestAttemptOf(int32_t recieptNo);
+  // A repeat asked for after `seen`, the newest refund receipt of the receipt the caller knew:
+  // refused when another refund (or none) is the newest now.
+  std::optional<TServiceError> StaleRepeat(const TReciept& reciept, int32_t seen);
 
   refreg::RefundRegister& store_;
   std::string deskId_;

@@ -293,7 +293,9 @@ TRunAnswer TRefundService::RunRefund(const TRefundRequestBody& request, int64_t 
                     "refund reciept " + std::to_string(RefundReceiptNo(*outcome.Refund)) +
                         " of an earlier request closed it");
   else if (outcome.Refund)
-    return {{201, RefundJson(*outcome.Refund, outcome.Notices), 0}, true, outcome.AttemptId};
+    return {{201, RefundJson(*outcome.Refund, outcome.Notices, outcome.Payout), 0},
+            true,
+            outcome.AttemptId};
   const TServiceError error =
       outcome.Error ? *outcome.Error : ServiceError("internal", "the refund ended without result");
   return {{error.Status, ErrorJson(error), error.RetryAfterSeconds},

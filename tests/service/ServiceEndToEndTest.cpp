@@ -88,16 +88,39 @@ TEST_F(ServiceEndToEnd, EachEndpointAgainstTheDevice) {
   EXPECT_EQ(receipt["refunded"]["refundReceipt"], refund["refundReceipt"]);
   EXPECT_FALSE(receipt["notice"].is_null());  // refunded already: a repeat must be asked for
 
-  // Another requestId for the receipt refunded already: refused unless "again".
+  // Another requestId for the receipt refunded already: refused unless "again" names the newest
+  // refund receipt; a request made before that refund (naming none, or an older one) is stale.
   result = Post(RefundBody(1004, "desk-2"));
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 409);
   EXPECT_EQ(Json(result)["error"], "already_refunded");
-  result = Post(RefundBody(1004, "desk-3", ", \"again\": true"));
+  const int newest = refund["refundReceipt"].get<int>();
+  result = Post(RefundBody(1004, "desk-3", ", \"again\": " + std::to_string(newest + 1)));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 409);
+  EXPECT_EQ(Json(result)["error"], "again_stale");
+  EXPECT_EQ(Json(result)["field"], "again");
+  result = Post(RefundBody(1004, "desk-4", ", \"again\": " + std::to_string(newest)));
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 201) << result->body;
   EXPECT_EQ(Json(result)["register"]["repeat"], true);
   EXPECT_EQ(ClosedRefundsOf(1004), 2u);
+  // The same again once more: the repeat just made is now the newest, so it is stale.
+  result = Post(RefundBody(1004, "desk-5", ", \"again\": " + std::to_string(newest)));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(Json(result)["error"], "again_stale");
+  EXPECT_EQ(ClosedRefundsOf(1004), 2u);
+
+  // Paid in dollars, paid back in dollars: the answer says so, with their euro value.
+  result = Post(RefundBody(1005, "desk-usd"));
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->status, 201) << result->body;
+  const json dollars = Json(result);
+  ASSERT_EQ(dollars["payout"].size(), 1u);
+  EXPECT_EQ(dollars["payout"][0]["currency"], "USD");
+  EXPECT_EQ(dollars["payout"][0]["amountCents"], 1000);
+  EXPECT_EQ(dollars["payout"][0]["euro"], 9.2);
+  EXPECT_EQ(dollars["paidBackCents"], 920);
 
   result = client_->Get("/v1/receipts/99999");
   ASSERT_TRUE(result);
@@ -189,7 +212,7 @@ TEST_F(ServiceEndToEnd, TheSameRequestIdTwiceAndWhileStillPrintingPrintsOneRefun
   EXPECT_EQ(again->status, 201);
   EXPECT_EQ(again->body, firstResult->body);
   // The same key with another body is not the same request.
-  const auto other = Post(RefundBody(1001, "pos-7", ", \"again\": true"));
+  const auto other = Post(RefundBody(1001, "pos-7", ", \"again\": 1"));
   ASSERT_TRUE(other);
   EXPECT_EQ(other->status, 422);
   EXPECT_EQ(Json(other)["error"], "request_id_reused");

@@ -32,7 +32,7 @@ TEST(RequestCodec, ReadsEveryFieldAndTheSameRequestHasOneCanonicalForm) {
       R"({"requestId": "k-1", "receipt": 1009, "reason": "T", "creditNote": 5001,
           "items": [{"article": 2, "quantity": 0.5}, {"article": 1}],
           "cashOnlyConfirmed": true, "cashExceedsConfirmed": false,
-          "numberMismatchConfirmed": true, "again": true})");
+          "numberMismatchConfirmed": true, "again": 101})");
   ASSERT_TRUE(std::holds_alternative<TRefundRequestBody>(decoded)) << ErrorOf("");
   const auto& r = std::get<TRefundRequestBody>(decoded);
   EXPECT_EQ(r.Receipt, 1009);
@@ -42,7 +42,7 @@ TEST(RequestCodec, ReadsEveryFieldAndTheSameRequestHasOneCanonicalForm) {
   EXPECT_EQ(r.CashOnlyConfirmed, true);
   EXPECT_EQ(r.CashExceedsConfirmed, false);
   EXPECT_EQ(r.NumberMismatchConfirmed, true);
-  EXPECT_TRUE(r.Again);
+  EXPECT_EQ(r.Again, 101);
   EXPECT_EQ(r.RequestId, "k-1");
 
   const auto a = DecodeRefundRequest(R"({"receipt":1,"requestId":"x","reason":"R"})");
@@ -71,7 +71,8 @@ TEST(RequestCodec, RefusesWhatIsNotARefundRequest) {
       {R"({"receipt": 1, "requestId": "k", "reason": "r"})", "wrong_type:reason"},
       {R"({"receipt": 1, "requestId": "k", "creditNote": "5001"})", "wrong_type:creditNote"},
       {R"({"receipt": 1, "requestId": "k", "creditNote": 0})", "wrong_type:creditNote"},
-      {R"({"receipt": 1, "requestId": "k", "again": 1})", "wrong_type:again"},
+      {R"({"receipt": 1, "requestId": "k", "again": true})", "wrong_type:again"},
+      {R"({"receipt": 1, "requestId": "k", "again": 0})", "wrong_type:again"},
       {R"({"receipt": 1, "requestId": "k", "cashOnlyConfirmed": null})",
        "wrong_type:cashOnlyConfirmed"},
       {R"({"receipt": 1, "requestId": "k", "items": []})", "wrong_type:items"},

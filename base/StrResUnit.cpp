@@ -46,9 +46,10 @@ const std::string msgPaidSum = Cp("Платената сума по касова
 const std::string msgExceedsCash = Cp("надхвърля наличната във фискалното устройствo");
 const std::string msgConfirmStorno = Cp("Потвърдете за строниране.");
 
-const std::string msgRegisterError =
+const std::string msgRegisterUnavailable =
     Cp("Регистърът на сторно бележките не може да бъде отворен или записан. Сторно бележка не е "
-       "отпечатана.\rФайл:");
+       "отпечатана.");
+const std::string msgRegisterError = msgRegisterUnavailable + Cp("\rФайл:");
 const std::string msgRegisterBusy =
     Cp("Регистърът на сторно бележките е зает от друга програма. Опитайте отново.");
 const std::string msgRegisterFolderNotWritable =

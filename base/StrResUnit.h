@@ -43,7 +43,8 @@ extern const std::string msgExceedsCash;
 extern const std::string msgConfirmStorno;
 
 // The refund register and the recovery of interrupted refunds.
-extern const std::string msgRegisterError;
+extern const std::string msgRegisterError;        // followed by the register's location
+extern const std::string msgRegisterUnavailable;  // the same without it
 extern const std::string msgRegisterBusy;
 extern const std::string msgRegisterFolderNotWritable;
 extern const std::string msgAlreadyRefunded;

@@ -1,6 +1,7 @@
 #include "app/service/ErrorCatalogue.h"
 
 #include <map>
+#include <regex>
 
 #include "base/StrResUnit.h"
 #include "platform/Cp1251.h"
@@ -54,6 +55,25 @@ const std::map<std::string, TEntry>& Catalogue() {
   return entries;
 }
 
+// A text for a program that may not see the machine: an absolute path becomes its file name, and
+// the driver's bracketed command traces are left out (the log keeps both).
+std::string Redacted(const std::string& text) {
+  static const std::regex path(R"re((?:[A-Za-z]:)?(?:[/\\][^\s/\\:;,()"']+){2,}[/\\]?)re");
+  static const std::regex trace(R"(\s*\[[A-Za-z]+:[^\]]*\])");
+  std::string out = std::regex_replace(text, trace, "");
+  std::string result;
+  auto begin = std::sregex_iterator(out.begin(), out.end(), path);
+  std::size_t at = 0;
+  for (auto it = begin; it != std::sregex_iterator(); ++it) {
+    const std::string whole = it->str();
+    std::size_t cut = whole.find_last_of("/\\", whole.size() - 2);
+    result += out.substr(at, static_cast<std::size_t>(it->position()) - at);
+    result += whole.substr(cut == std::string::npos ? 0 : cut + 1);
+    at = static_cast<std::size_t>(it->position() + it->length());
+  }
+  return result + out.substr(at);
+}
+
 // The code of a failure of the search or the refund, by its kind.
 const char* CodeOf(TFailureKind kind) {
   switch (kind) {
@@ -104,11 +124,11 @@ TServiceError CoreFailure(TFailureKind kind, const std::string& userText,
   const std::string code = CodeOf(kind);
   TServiceError e;
   e.Code = code;
-  e.Message = platform::Cp1251ToUtf8(userText);
+  e.Message = platform::Cp1251ToUtf8(Redacted(userText));
   // The core separates the lines of a box with "\r"; JSON readers expect "\n".
   for (char& c : e.Message)
     if (c == '\r') c = '\n';
-  e.Detail = platform::Cp1251ToUtf8(technical);
+  e.Detail = platform::Cp1251ToUtf8(Redacted(technical));
   if (code == "outcome_in_doubt") {
     e.Status = 502;
     e.Retryable = true;

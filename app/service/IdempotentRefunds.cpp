@@ -13,7 +13,8 @@ THttpAnswer ErrorAnswer(const TServiceError& e) {
 }
 
 THttpAnswer RegisterFailure(const std::exception& e) {
-  TServiceError error = CoreFailure(TFailureKind::RegisterUnavailable, msgRegisterError, e.what());
+  TServiceError error =
+      CoreFailure(TFailureKind::RegisterUnavailable, msgRegisterUnavailable, e.what());
   return ErrorAnswer(error);
 }
 

@@ -95,7 +95,7 @@ std::optional<TServiceError> TServiceDesk::StaleRepeat(const TReciept& reciept, 
   try {
     newest = store_.LastClosed(header.FMIN, header.RecieptNo);
   } catch (const std::exception& e) {
-    return CoreFailure(TFailureKind::RegisterUnavailable, msgRegisterError, e.what());
+    return CoreFailure(TFailureKind::RegisterUnavailable, msgRegisterUnavailable, e.what());
   }
   if (newest && RefundReceiptNo(*newest) == seen) return std::nullopt;
   return ServiceError(

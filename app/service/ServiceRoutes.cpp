@@ -326,16 +326,25 @@ void TRefundService::GetRefunds(const httplib::Request& req, httplib::Response& 
   try {
     Send(res, {200, HistoryJson(number, store_.History(number)), 0});
   } catch (const std::exception& e) {
-    SendError(res, CoreFailure(TFailureKind::RegisterUnavailable, msgRegisterError, e.what()));
+    SendError(res,
+              CoreFailure(TFailureKind::RegisterUnavailable, msgRegisterUnavailable, e.what()));
   }
 }
 
 void TRefundService::GetHealth(const httplib::Request&, httplib::Response& res) {
   std::optional<TPrinterIdentity> printer;
   std::string state = "busy";
-  // A refund on the device is not waited for: the printer is then busy, not unreachable.
+  // A refund on the device is not waited for: the printer is then busy, not unreachable, and
+  // named as it last answered (a health call just before may still be ending on the device).
   TServiceError refusal;
-  if (queue_.Pending() == 0 && OnDevice([&] { printer = desk_.Identify(); }, refusal))
+  if (queue_.Pending() == 0 &&
+      OnDevice([&] { printer = desk_.Identify(); }, refusal)) {
     state = printer ? "ready" : "unreachable";
+    std::lock_guard lock(printerMutex_);
+    lastPrinter_ = printer;
+  } else {
+    std::lock_guard lock(printerMutex_);
+    printer = lastPrinter_;
+  }
   Send(res, {200, HealthJson(config_.Version, ComPortName, printer, state, store_.Describe()), 0});
 }

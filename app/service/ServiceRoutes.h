@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "app/service/DeviceQueue.h"
@@ -72,6 +73,9 @@ class TRefundService {
   TServiceDesk desk_;
   TIdempotentRefunds requests_;
   TDeviceQueue queue_;
+  // The printer as it last identified itself, for a health answer while it is busy.
+  std::mutex printerMutex_;
+  std::optional<TPrinterIdentity> lastPrinter_;
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
   std::atomic<bool> stopping_{false};

@@ -58,6 +58,13 @@ TEST_F(ServiceEndToEnd, EachEndpointAgainstTheDevice) {
   EXPECT_EQ(health["printerState"], "ready");
   EXPECT_FALSE(health["printer"]["serialNo"].get<std::string>().empty());
   EXPECT_NE(health["register"].get<std::string>().find("SQLite"), std::string::npos);
+  // One health call after another: the printer is always named, even when the end of the call
+  // before still holds the device.
+  for (int i = 0; i < 50; ++i) {
+    const json next = Json(client_->Get("/v1/health"));
+    ASSERT_NE(next["printerState"], "unreachable") << i;
+    ASSERT_FALSE(next["printer"].is_null()) << i;
+  }
 
   // A receipt in leva: its plan in euro with the leva figures.
   auto result = client_->Get("/v1/receipts/1004");

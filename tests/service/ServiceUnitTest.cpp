@@ -185,6 +185,19 @@ TEST(ErrorCatalogue, CoreFailuresHaveStableCodesAndFittingStatusesByKind) {
     EXPECT_EQ(e.Recovery.find("same requestId") != std::string::npos, c.kind == K::OutcomeInDoubt)
         << c.code;
   }
+  // No path and no device command reaches a program: the file name stays, the log has the rest.
+  const TServiceError located =
+      CoreFailure(K::RegisterUnavailable, msgRegisterError + " /var/lib/storno/refunds.db",
+                  "cannot open /var/lib/storno/refunds.db: locked\nCommunication error. "
+                  "[CMD:SKLEN]Send command Fail\n[SendCommand:SKLEN 9999 9999 010 0]");
+  EXPECT_EQ(located.Message.find("/var/lib"), std::string::npos) << located.Message;
+  EXPECT_NE(located.Message.find("refunds.db"), std::string::npos) << located.Message;
+  EXPECT_EQ(located.Detail.find("/var/lib"), std::string::npos) << located.Detail;
+  EXPECT_EQ(located.Detail.find("SKLEN"), std::string::npos) << located.Detail;
+  EXPECT_NE(located.Detail.find("cannot open refunds.db: locked"), std::string::npos);
+  // Without a location the register's message does not end in an empty "Файл:".
+  const std::string bare = platform::Cp1251ToUtf8(msgRegisterUnavailable);
+  EXPECT_EQ(CoreFailure(K::RegisterUnavailable, msgRegisterUnavailable, "x").Message, bare);
   const TServiceError own = ServiceError("question_unanswered", "d", "creditNote");
   EXPECT_EQ(own.Status, 422);
   EXPECT_NE(own.Message.find("creditNote"), std::string::npos);

@@ -1,5 +1,8 @@
 #include "refund/RefundPayout.h"
 
+#include <cmath>
+#include <sstream>
+
 #include "base/PreviewTexts.h"
 #include "platform/Cp1251.h"
 #include "platform/DecimalText.h"
@@ -55,6 +58,34 @@ std::string PayoutText(const std::vector<TPayout>& payout) {
   std::string text;
   for (const TPayout& p : payout) text += (text.empty() ? "" : " + ") + CurrencyText(p);
   return text;
+}
+
+std::string PayoutRecord(const std::vector<TPayout>& payout) {
+  std::string record;
+  for (const TPayout& p : payout) {
+    if (!record.empty()) record += ";";
+    record += p.Currency + " " + std::to_string(p.Cents) + " " +
+              std::to_string(std::llround(p.Course * 100000)) + " " + std::to_string(p.EuroCents);
+  }
+  return record;
+}
+
+std::vector<TPayout> PayoutOfRecord(const std::string& record) {
+  std::vector<TPayout> payout;
+  std::istringstream entries(record);
+  std::string entry;
+  while (std::getline(entries, entry, ';')) {
+    std::istringstream fields(entry);
+    TPayout p;
+    long long course = 0;
+    std::string rest;
+    if (!(fields >> p.Currency >> p.Cents >> course >> p.EuroCents) || (fields >> rest) ||
+        course < 0)
+      return {};
+    p.Course = static_cast<double>(course) / 100000;
+    payout.push_back(p);
+  }
+  return payout;
 }
 
 std::vector<TPlanPayment> NonCashPayments(const TRefundPlan& plan) {

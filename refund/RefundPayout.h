@@ -23,6 +23,13 @@ struct TPayout {
 // appears where the receipt's own payments have it; a plan that pays nothing gives nothing.
 std::vector<TPayout> PayoutOf(const TRefundPlan& plan);
 
+// The payout as the register keeps it (RefundAttempt::Payout): "USD 1000 92000 920;EUR 50 0 50",
+// each currency with its hundredths, its course in hundred-thousandths and its euro cents. Whole
+// numbers only, so that no locale's decimal mark can change it; and back (nothing for a record
+// that is not one).
+std::string PayoutRecord(const std::vector<TPayout>& payout);
+std::vector<TPayout> PayoutOfRecord(const std::string& record);
+
 // "4.90 EUR", "10.00 USD (курс 0.92000 = 9.20 EUR)", several joined by " + "; "0.00 EUR" for
 // none. cp1251.
 std::string PayoutText(const std::vector<TPayout>& payout);

@@ -11,6 +11,7 @@
 #include "refund/DateTimeText.h"
 #include "refund/RefundLedger.h"
 #include "refund/RefundOutcomeText.h"
+#include "refund/RefundPayout.h"
 #include "refund/RefundPlanMoney.h"
 #include "refund/RefundRecovery.h"
 #include "refund/StornoRun.h"
@@ -160,6 +161,8 @@ void TStornoRun::BeginAttempt() {
   a.Host = platform::HostName();
   a.ProgramVersion = GetVersionText("");
   a.IsRepeat = repeat_;
+  a.Payout = PayoutRecord(PayoutOf(plan_));
+  a.Part = plan_.Partial ? 1 : 0;
   if (header_->InvoiceNo >= 1) a.ClientBlock = PackClientBlock(ClientFields(header_->ClientData));
   TestPausePoint("before-begin");
   ledger_ = std::make_unique<TRefundLedger>(context_.Store());

@@ -34,6 +34,8 @@ constexpr const char* kCallerColumns[] = {
     "host",
     "is_repeat",
     "note",
+    "payout",
+    "part",
 };
 
 template <class Item>

@@ -31,6 +31,8 @@ void BindCallerFields(Statement& s, const RefundAttempt& a) {
   s.BindBytes(i++, a.Host);
   s.BindInt(i++, a.IsRepeat ? 1 : 0);
   s.BindBytes(i++, a.Note);
+  s.BindBytes(i++, a.Payout);
+  s.BindInt(i++, a.Part);
 }
 
 RefundAttempt ReadAttempt(const Statement& s) {
@@ -65,6 +67,8 @@ RefundAttempt ReadAttempt(const Statement& s) {
   a.Host = s.Bytes(c++);
   a.IsRepeat = s.Int(c++) != 0;
   a.Note = s.Bytes(c++);
+  a.Payout = s.Bytes(c++);
+  a.Part = static_cast<int32_t>(s.Int(c++));
   // The schema admits only the known names, so an unknown one is read as in doubt: the safe
   // reading that never lets a refund be printed again unasked.
   a.State = StateFromName(s.Bytes(c++)).value_or(AttemptState::InDoubt);

@@ -11,7 +11,8 @@ namespace {
 
 // "A2" lines carry the desk after the printer's serial; "A1" lines, kept by the program before
 // desks had an identity, are still read (with no desk) so that no kept update is lost.
-constexpr std::string_view kTag = "A2";
+constexpr std::string_view kTag = "A3";
+constexpr std::string_view kTagBeforePayout = "A2";
 constexpr std::string_view kTagBeforeDesks = "A1";
 constexpr std::string_view kSumMark = " #";
 
@@ -142,6 +143,8 @@ std::string AttemptLine(const RefundAttempt& a) {
   w.Int(a.IsRepeat ? 1 : 0);
   w.Bytes(StateName(a.State));
   w.Bytes(a.Note);
+  w.Bytes(a.Payout);
+  w.Int(a.Part);
   return w.Done();
 }
 
@@ -152,14 +155,14 @@ std::optional<RefundAttempt> ParseAttemptLine(std::string_view line) {
   if (line.substr(mark + kSumMark.size()) != Hex32(CheckSum(body))) return std::nullopt;
   LineReader r(body);
   const std::string_view tag = r.Tag();
-  if (tag != kTag && tag != kTagBeforeDesks) return std::nullopt;
+  if (tag != kTag && tag != kTagBeforePayout && tag != kTagBeforeDesks) return std::nullopt;
   RefundAttempt a;
   a.Id = r.Int<int64_t>();
   a.StartedAt = r.Bytes();
   a.EndedAt = r.Bytes();
   a.PrinterFmin = r.Bytes();
   a.PrinterSerial = r.Bytes();
-  if (tag == kTag) {
+  if (tag != kTagBeforeDesks) {
     a.DeskId = r.Bytes();
     a.RequestId = r.Bytes();
   }
@@ -186,6 +189,10 @@ std::optional<RefundAttempt> ParseAttemptLine(std::string_view line) {
   a.IsRepeat = r.Flag();
   const auto state = StateFromName(r.Bytes());
   a.Note = r.Bytes();
+  if (tag == kTag) {
+    a.Payout = r.Bytes();
+    a.Part = r.Int<int32_t>();
+  }
   if (!state || !r.Complete()) return std::nullopt;
   a.State = *state;
   return a;

@@ -31,6 +31,8 @@ PgParams CallerParams(const RefundAttempt& a) {
   p.Bytes(a.Host);
   p.Bool(a.IsRepeat);
   p.Bytes(a.Note);
+  p.Bytes(a.Payout);
+  p.Int4(a.Part);
   return p;
 }
 
@@ -66,6 +68,8 @@ RefundAttempt ReadPgAttempt(const PgResult& r, int row) {
   a.Host = r.Bytes(row, c++);
   a.IsRepeat = r.Bool(row, c++);
   a.Note = r.Bytes(row, c++);
+  a.Payout = r.Bytes(row, c++);
+  a.Part = r.Int4(row, c++);
   // The schema admits only the known names, so an unknown one is read as in doubt: the safe
   // reading that never lets a refund be printed again unasked.
   a.State = StateFromName(r.Bytes(row, c++)).value_or(AttemptState::InDoubt);

@@ -59,6 +59,13 @@ struct RefundAttempt {
   bool IsRepeat = false;  // refunded again on an explicit request
   AttemptState State = AttemptState::Started;
   std::string Note;  // last technical text (English) of a failure
+  // What the till pays out in each currency, as planned before the open: entries
+  // "<currency> <hundredths> <course> <euro cents>" joined by ";" (course 0 for euro); empty in
+  // attempts recorded before it was kept.
+  std::string Payout;
+  // 1: a part of the receipt, 0: all that was left of it; -1 in attempts recorded before it was
+  // kept.
+  int32_t Part = -1;
 
   bool operator==(const RefundAttempt&) const = default;
 };

@@ -111,10 +111,18 @@ ALTER TABLE refund_attempt ADD COLUMN desk_id BLOB NOT NULL DEFAULT x'';
 ALTER TABLE refund_attempt ADD COLUMN request_id BLOB NOT NULL DEFAULT x'';
 )sql";
 
+// Version 4: what each refund pays out per currency, so that dollars handed back are recorded
+// as dollars, and whether it took a part of the receipt (-1: not known, recorded before).
+constexpr const char* kVersion4 = R"sql(
+ALTER TABLE refund_attempt ADD COLUMN payout BLOB NOT NULL DEFAULT x'';
+ALTER TABLE refund_attempt ADD COLUMN part INTEGER NOT NULL DEFAULT -1 CHECK (part IN (-1, 0, 1));
+)sql";
+
 constexpr Migration kMigrations[] = {
     {1, kVersion1},
     {2, kVersion2},
     {3, kVersion3},
+    {4, kVersion4},
 };
 
 constexpr int64_t kForeign = -1;

@@ -187,12 +187,18 @@ std::string RefundJson(const refreg::RefundAttempt& attempt,
   out["creditNote"] = attempt.CreditNoteNo > 0 ? Json(attempt.CreditNoteNo) : Json(nullptr);
   out["paidBack"] = Euro(attempt.PaidBackCents);
   out["paidBackCents"] = attempt.PaidBackCents;
-  // The payout when it is the one recorded; in euro otherwise.
-  int64_t euro = 0;
-  for (const TPayout& p : payout) euro += p.EuroCents;
+  // The payout the run planned, or else the one the register recorded, when it adds up to what
+  // was paid back; in euro otherwise.
+  const auto addsUp = [&attempt](const std::vector<TPayout>& p) {
+    int64_t euro = 0;
+    for (const TPayout& each : p) euro += each.EuroCents;
+    return !p.empty() && euro == attempt.PaidBackCents;
+  };
+  const std::vector<TPayout> recorded = PayoutOfRecord(attempt.Payout);
   const std::vector<TPayout> paid =
-      !payout.empty() && euro == attempt.PaidBackCents
-          ? payout
+      addsUp(payout) ? payout
+      : addsUp(recorded)
+          ? recorded
           : std::vector<TPayout>{{"EUR", attempt.PaidBackCents, 0, attempt.PaidBackCents}};
   out["payout"] = PayoutJson(paid);
   out["payoutText"] = U(PayoutText(paid));

@@ -328,7 +328,12 @@ TEST_F(RefundLayerTest, OperatorErrorUntilTheSeventhAndReturnsNoMoreThanTheCashH
   EXPECT_EQ(Printed(), printed);
   EXPECT_EQ(refused.Payout, (std::vector<TPayout>{{"USD", 1000, 0.92, 920}}));
   printer_->SetCash(0, 920);
-  EXPECT_TRUE(Refund(1005, dollars).Refund);
+  // The register keeps the payout in dollars, as the till handed it out.
+  const Outcome paid = Refund(1005, dollars);
+  ASSERT_TRUE(paid.Refund);
+  EXPECT_EQ(paid.Refund->Payout, "USD 1000 92000 920");
+  EXPECT_EQ(PayoutOfRecord(paid.Refund->Payout), refused.Payout);
+  EXPECT_TRUE(PayoutOfRecord("USD 10.00 1 2").empty());  // not a record: nothing
 }
 
 }  // namespace

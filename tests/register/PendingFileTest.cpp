@@ -34,6 +34,7 @@ RefundAttempt EveryByte() {
   a.IsRepeat = true;
   a.State = AttemptState::InDoubt;
   a.Note = " #00000000";
+  a.Payout = "USD 1000 92000 920;EUR 50 0 50";
   return a;
 }
 
@@ -71,6 +72,22 @@ TEST(PendingText, ALineKeptBeforeDesksHadAnIdentityIsReadWithoutADesk) {
   EXPECT_EQ(a->PaidBackCents, 250);
   EXPECT_EQ(a->State, AttemptState::Paid);
   // Kept again, it is written in today's form and reads back the same.
+  EXPECT_EQ(ParseAttemptLine(AttemptLine(*a)), a);
+}
+
+TEST(PendingText, ALineKeptBeforePayoutsWereKeptIsReadWithoutOne) {
+  // Written by the program of before: tag A2, no payout field after the note.
+  const std::string line =
+      "A2 12 2026-01-15%2010:20:30  50123456 DT000001 desk-1 req-1 02000001 7 "
+      "DT000001-0001-1000007 2026-01-15%2010:20:30 R 0 500 250  4 2 0 0 1 0  %CA%E0%F1%E8%E5%F0 "
+      "1.6.1.0 till-1 0 paid  #1ac96682";
+  const auto a = ParseAttemptLine(line);
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(a->DeskId, "desk-1");
+  EXPECT_EQ(a->RequestId, "req-1");
+  EXPECT_EQ(a->PaidBackCents, 250);
+  EXPECT_EQ(a->Payout, "");
+  EXPECT_EQ(a->State, AttemptState::Paid);
   EXPECT_EQ(ParseAttemptLine(AttemptLine(*a)), a);
 }
 

@@ -42,6 +42,7 @@ TYPED_TEST(RegisterRecord, EveryFieldRoundTripsByteForByteAndSurvivesAReopen) {
   a.ProgramVersion = "1.6.1.0";
   a.Host = "\x98\xA2";
   a.IsRepeat = true;
+  a.Payout = "USD 1000 92000 920;\xC2\xC0\xCB 5 0 5";
   const RefundAttempt asBegun = a;
 
   {

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # A real run of the window under Xvfb, by keyboard alone: `storno --demo`, receipt 1004 searched
 # with Enter (its preview in leva), receipt 1001 typed over it, Alt+С, "В" for the reason
-# "Връщане", the success box, 1001 searched again (the preview says it was refunded), F9 for the
-# history list, then the close. Screenshots go to docs/screenshots/: the main window with the
-# preview of 1004, the reason dialog, what the refund ended with, the already-refunded preview,
-# the history list and the wait window (from a search on a silent line).
+# "Връщане", the success box, 1001 searched again (the preview says nothing of it is left), 1004
+# refunded in two parts, F9 for the history list (today's refunds with the day's total), then the
+# close. Screenshots go to
+# docs/screenshots/: the main window with the preview of 1004, the reason dialog, what the refund
+# ended with, the receipt with nothing left, the history with the day's total, the wait window
+# (from a search on a silent line) and the main window with the preview of 1004 at scale 1.5.
 #   scripts/xvfb-demo.sh [path/to/storno]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -20,6 +22,25 @@ mkdir -p "$shots"
 xvfb_start
 
 key() { xdotool key --delay 80 "$@"; sleep 0.3; }
+
+# The refund ends in an information box (success) or an error box.
+wait_result() {
+  for _ in $(seq 600); do
+    xdotool search --onlyvisible --name '^(Информация|Грешка)$' >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  sleep 0.3
+}
+
+# Alt+С for the refund of what the preview has ticked, "В" for "Връщане", Enter on the result.
+refund_return() {
+  key alt+Cyrillic_es
+  xvfb_focus "Потвърждение"
+  key Cyrillic_ve
+  wait_result
+  key Return
+  xvfb_focus "Сторниране"
+}
 
 # --- the demo: preview, refund, the receipt again, the history, close ---
 (cd "$work" && exec ./storno --demo) >"$work/demo.out" 2>&1 &
@@ -37,23 +58,32 @@ xvfb_wait_window "Потвърждение" >/dev/null
 xvfb_focus "Потвърждение"
 xvfb_shot "$shots/reason-dialog.png"
 key Cyrillic_ve                           # "В": "Връщане"
-# The refund ends in an information box (success) or an error box.
-for _ in $(seq 600); do
-  xdotool search --onlyvisible --name '^(Информация|Грешка)$' >/dev/null 2>&1 && break
-  sleep 0.1
-done
-sleep 0.3
+wait_result
 xvfb_shot "$shots/refund-result.png"
 key Return
 xvfb_focus "Сторниране"
 xdotool type --delay 60 "1001"
 key Return
 sleep 1.5
-xvfb_shot "$shots/already-refunded.png"
+xvfb_shot "$shots/nothing-left.png"
+# Receipt 1004 in two parts for the history: first the banitsi alone (Alt+А to the articles,
+# Down, Space unticks the ayran), then what is left.
+xdotool type --delay 60 "1004"
+key Return
+sleep 1.5
+key alt+Cyrillic_a
+key Down
+key space
+sleep 0.5
+refund_return
+xdotool type --delay 60 "1004"
+key Return
+sleep 1.5
+refund_return
 key F9
-xvfb_focus "История на сторнирането"
+xvfb_focus "История на сторнирането"   # opens on today, with the day's total
 sleep 0.3
-xvfb_shot "$shots/history.png"
+xvfb_shot "$shots/history-day.png"
 key Escape
 xvfb_focus "Сторниране"
 key alt+Cyrillic_ze                       # "&Затвори"
@@ -84,6 +114,23 @@ for _ in $(seq 100); do
 done
 key Return
 kill "$app_pid" 2>/dev/null || true
+wait "$app_pid" 2>/dev/null || true       # its window gone before the next one is looked for
+
+# --- the window at scale 1.5 on the 1280 x 800 screen, with the preview of 1004 ---
+(cd "$work" && QT_SCALE_FACTOR=1.5 exec ./storno --demo) >>"$work/demo.out" 2>&1 &
+app_pid=$!
+xvfb_focus "Сторниране"
+key ctrl+a
+xdotool type --delay 60 "1004"
+key Return
+sleep 1.5
+xvfb_shot "$shots/scale-150.png"
+key alt+Cyrillic_ze                       # "&Затвори"
+xvfb_focus "Потвърждение"
+key Return                                # Yes
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app_pid" 2>/dev/null; then echo "xvfb-demo: the window at 1.5 did not close" >&2; exit 1; fi
+
 if command -v import >/dev/null; then
   echo "xvfb-demo: screenshots in $shots"
 else

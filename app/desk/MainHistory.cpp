@@ -3,6 +3,7 @@
 
 #include "app/desk/ErrorReport.h"
 #include "app/desk/MainUnit.h"
+#include "platform/Clock.h"
 #include "refund/HistoryList.h"
 #include "refund/RefundLedger.h"
 #include "register/RefundAttempt.h"
@@ -19,7 +20,9 @@ void TMainForm::btnHistoryClick() {
     ReportError(e, "Refund history failed: ", FView);
     return;
   }
-  const int chosen = FView.ShowRefundHistory(MakeHistoryList(attempts));
+  // Today by the clock in force, so the list opens on the day a manager closes.
+  const int chosen =
+      FView.ShowRefundHistory(MakeHistoryList(attempts, platform::CurrentClock().Today()));
   if (chosen <= 0) return;
   // As if the operator had typed the number and pressed Enter.
   FView.SetRecieptNoText(std::to_string(chosen));

@@ -1,9 +1,5 @@
 #include "base/FileLogger.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -84,21 +80,14 @@ bool HasTxtExtension(const fs::path& p) {
 // Appends the bytes; false when the file could not be opened or written. The file is created
 // when missing and closed again before returning; the size it reached is returned in `size`.
 bool AppendBytes(const std::string& path, const std::string& bytes, uint64_t& size) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-  struct stat st {};
-  const bool sized = ::fstat(fd, &st) == 0;
-  ::close(fd);
-  size = sized ? static_cast<uint64_t>(st.st_size) : 0;
-  return written == static_cast<ssize_t>(bytes.size());
+  return platform::AppendToFile(path, bytes, &size);
 }
 
 // Moves the file to its time-stamped name; never over an existing file.
 void Rotate(const std::string& path) {
   const std::string rotated = WithoutExtension(path) + "_" +
                               Format("%02d%02d%02d_%02d%02d%02d", Now()).substr(0, 13) + ".txt";
-  ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, rotated.c_str(), RENAME_NOREPLACE);
+  platform::MoveFileIfAbsent(path, rotated);
 }
 
 std::mutex& LoggerMutex() {
@@ -116,7 +105,7 @@ TFileLogger& CreateLogger() {
   // Installed, the folder comes made and private; portable, it is made here as it always was.
   logger->LogDirectory = LogDirectoryPath();
   logger->ExeFileName = FileNamePart(AppExePath);
-  ::mkdir(logger->LogDirectory.c_str(), 0755);
+  platform::MakeDirectory(logger->LogDirectory);
   logger->SetActive(true);
   Logger() = std::move(logger);
   return *Logger();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,6 +139,25 @@ int OpenNewFile(const std::string& path, int flags) {
     return -1;
   }
   return fd;
+}
+
+bool AppendToFile(const std::string& path, const std::string& bytes, uint64_t* sizeAfter) {
+  if (sizeAfter != nullptr) *sizeAfter = 0;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+  struct stat st {};
+  if (sizeAfter != nullptr && ::fstat(fd, &st) == 0) *sizeAfter = static_cast<uint64_t>(st.st_size);
+  ::close(fd);
+  return written == static_cast<ssize_t>(bytes.size());
+}
+
+bool MoveFileIfAbsent(const std::string& from, const std::string& to) {
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+bool MakeDirectory(const std::string& path) {
+  return ::mkdir(path.c_str(), 0755) == 0 || IsDirectory(path);
 }
 
 }  // namespace platform

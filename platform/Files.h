@@ -1,8 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+// One implementation per system: Files.cpp (POSIX), win32/FilesWin32.cpp. On Windows the places
+// are %APPDATA%\storno (settings) and %ProgramData%\storno (log, register, the desk's identity).
+
 namespace platform {
+
+// On Windows the installed layout is told by this file beside the executable, which the installer
+// writes (where the executable lies says nothing there).
+inline constexpr const char* kInstalledMarker = "storno.installed";
 
 // True when the path names an existing regular file (following links).
 bool IsExistingFile(const std::string& path);
@@ -47,5 +55,16 @@ bool IsGroupSharedFolder(const std::string& path);
 // write what one of them made (a umask of 022 would leave it to its maker), and the setgid folder
 // gives it the group. The descriptor, or -1 with errno.
 int OpenNewFile(const std::string& path, int flags);
+
+// Appends the bytes to the file, made when missing, and closes it again; false when it could not
+// be opened or written whole. *sizeAfter (when given) receives the size the file reached.
+bool AppendToFile(const std::string& path, const std::string& bytes, uint64_t* sizeAfter);
+
+// Gives the file `from` the name `to` unless `to` exists already; true when it was moved.
+bool MoveFileIfAbsent(const std::string& from, const std::string& to);
+
+// Makes one folder (its parent must exist) readable by everyone, as the log folder beside a
+// portable executable has always been; true when it is a folder afterwards.
+bool MakeDirectory(const std::string& path);
 
 }  // namespace platform

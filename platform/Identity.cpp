@@ -1,28 +1,11 @@
 #include "platform/Identity.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <random>
-#include <vector>
+
+// The user and host names come from the system: posix/IdentityPosix.cpp, win32/IdentityWin32.cpp.
 
 namespace platform {
-
-std::string OsUserName() {
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-    return found->pw_name;
-  return "";
-}
-
-std::string HostName() {
-  char name[256] = {};
-  if (::gethostname(name, sizeof name - 1) != 0) return "";
-  return name;
-}
 
 std::string RandomHex(int hexDigits) {
   std::random_device random;

@@ -1,14 +1,8 @@
 #include "platform/IniFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <vector>
+
+#include "platform/ProfileFile.h"
 
 namespace platform {
 namespace {
@@ -62,54 +56,6 @@ std::vector<Line> SplitLines(const std::string& content) {
   return lines;
 }
 
-// The whole file; false when it is missing or cannot be read to its end.
-// A settings file is small; anything larger is not one (a link to a device, a runaway file).
-constexpr off_t kMaxProfileBytes = 1 << 20;
-
-// Opens path for reading when it is a regular file of a sane size. Opened without blocking, so
-// that a FIFO in its place cannot hold the program; errno says why on failure (EINVAL: not a
-// regular file, EFBIG: too large).
-int OpenProfile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return -1;
-  struct stat st {};
-  int error = 0;
-  if (::fstat(fd, &st) != 0) {
-    error = errno;
-  } else if (!S_ISREG(st.st_mode)) {
-    error = EINVAL;
-  } else if (st.st_size > kMaxProfileBytes) {
-    error = EFBIG;
-  }
-  if (error == 0) return fd;
-  ::close(fd);
-  errno = error;
-  return -1;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& content) {
-  const int fd = OpenProfile(path);
-  if (fd < 0) return false;
-  content.clear();
-  char chunk[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n > 0 && content.size() + static_cast<size_t>(n) > kMaxProfileBytes) {
-      ::close(fd);
-      errno = EFBIG;
-      return false;
-    }
-    if (n > 0) {
-      content.append(chunk, static_cast<size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      const int error = errno;
-      ::close(fd);
-      errno = error;
-      return n == 0;
-    }
-  }
-}
-
 // "[name]" gives name; anything else is not a section header.
 bool SectionName(std::string_view line, std::string_view& name) {
   line = Trim(line);
@@ -146,42 +92,6 @@ long FindSection(const std::vector<Line>& lines, const std::string& section) {
   return -1;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Replaces the file by a complete new one, so that a crash never leaves half a file. The file
-// keeps its access mode, and a symbolic link keeps pointing at it.
-bool WriteAtomically(const std::string& path, const std::string& content) {
-  std::string target = path;
-  struct stat st {};
-  const bool exists = ::stat(path.c_str(), &st) == 0;
-  if (exists) {
-    std::error_code ec;
-    const auto resolved = std::filesystem::canonical(path, ec);
-    if (ec) return false;
-    target = resolved.string();
-  }
-  const std::string temp = target + ".tmp" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = (!exists || ::fchmod(fd, st.st_mode & 07777) == 0) && WriteAll(fd, content) &&
-            ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
-}
-
 bool HasLineBreak(const std::string& s) {
   return s.find_first_of("\r\n") != std::string::npos;
 }
@@ -189,21 +99,25 @@ bool HasLineBreak(const std::string& s) {
 }  // namespace
 
 std::string ProfileFileProblem(const std::string& path) {
-  const int fd = OpenProfile(path);
-  if (fd >= 0) {
-    ::close(fd);
-    return "";
+  const ProfileRead read = ReadProfileFile(path, nullptr);
+  switch (read.Outcome) {
+    case ProfileRead::kRead:
+    case ProfileRead::kMissing:
+      return "";
+    case ProfileRead::kNotRegular:
+      return "not a regular file";
+    case ProfileRead::kTooLarge:
+      return "larger than 1 MiB";
+    case ProfileRead::kFailed:
+      break;
   }
-  if (errno == ENOENT) return "";
-  if (errno == EINVAL) return "not a regular file";
-  if (errno == EFBIG) return "larger than 1 MiB";
-  return std::strerror(errno);
+  return read.Reason;
 }
 
 std::string ReadProfileString(const std::string& path, const std::string& section,
                               const std::string& key, const std::string& defaultValue) {
   std::string content;
-  if (!ReadWholeFile(path, content)) return defaultValue;
+  if (ReadProfileFile(path, &content).Outcome != ProfileRead::kRead) return defaultValue;
   const std::vector<Line> lines = SplitLines(content);
   long start = FindSection(lines, section);
   if (start < 0) return defaultValue;
@@ -221,7 +135,8 @@ bool WriteProfileString(const std::string& path, const std::string& section, con
   if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
   // A file that is there but cannot be read is left alone rather than replaced by one key.
   std::string content;
-  if (!ReadWholeFile(path, content) && errno != ENOENT) return false;
+  const ProfileRead read = ReadProfileFile(path, &content);
+  if (read.Outcome != ProfileRead::kRead && read.Outcome != ProfileRead::kMissing) return false;
   std::vector<Line> lines = SplitLines(content);
   const std::string newline =
       content.find('\n') == std::string::npos || content.find("\r\n") != std::string::npos ? "\r\n"
@@ -254,7 +169,7 @@ bool WriteProfileString(const std::string& path, const std::string& section, con
   std::string out;
   out.reserve(content.size() + entry.size() + 16);
   for (const Line& l : lines) out += l.text + l.end;
-  return WriteAtomically(path, out);
+  return ReplaceProfileFile(path, out);
 }
 
 }  // namespace platform

@@ -8,6 +8,8 @@
 // "ports" in the user's settings folder (~/.config/storno/ports); else "ports" beside the
 // executable.
 // Any other name (a path, "..", anything but COM and a number) maps to nothing.
+// On Windows COMn is the device's own name, opened as "\\.\COMn" (posix/PortNamesPosix.cpp and
+// win32/PortNamesWin32.cpp hold the two maps).
 
 #include <string>
 

@@ -80,7 +80,7 @@ std::unique_ptr<SerialBackend> MakeSerialBackend() {
     std::lock_guard<std::mutex> lock(FactoryMutex());
     factory = InstalledFactory();
   }
-  return factory ? factory() : MakePosixSerialBackend();
+  return factory ? factory() : MakeSystemSerialBackend();
 }
 
 ScopedSerialBackendFactory::ScopedSerialBackendFactory(SerialBackendFactory factory) {

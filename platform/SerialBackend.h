@@ -3,10 +3,11 @@
 // The seam between the serial port object (serial/MyCPort) and the operating system. The port
 // holds the behaviour (settings, notifications, error codes); a back end holds the system calls
 // for one opened device. Every operation returns 0 on success or an error number (errno on
-// POSIX) that the port places in its EComPort.
+// POSIX, the GetLastError number on Windows) that the port places in its EComPort.
 //
-// Back ends: the POSIX one (platform/posix) in production, tests/support/MemorySerialBackend for
-// tests. A test selects the back end of its process with ScopedSerialBackendFactory.
+// Back ends: the POSIX one (platform/posix) and the Win32 one (platform/win32) in production,
+// tests/support/MemorySerialBackend for tests. A test selects the back end of its process with
+// ScopedSerialBackendFactory.
 
 #include <cstdint>
 #include <functional>
@@ -162,10 +163,14 @@ class SerialBackend {
 
 using SerialBackendFactory = std::function<std::unique_ptr<SerialBackend>()>;
 
-// A new back end of the kind in force: the POSIX one unless a test installed another factory.
+// A new back end of the kind in force: the system's own unless a test installed another factory.
 std::unique_ptr<SerialBackend> MakeSerialBackend();
 
-// The POSIX back end (also when a test factory is installed).
+// The system's back end (also when a test factory is installed): the POSIX one on Linux, the
+// Win32 one (platform/win32) on Windows.
+std::unique_ptr<SerialBackend> MakeSystemSerialBackend();
+
+// The POSIX back end (Linux only; also when a test factory is installed).
 std::unique_ptr<SerialBackend> MakePosixSerialBackend();
 
 // Installs a back-end factory for the whole process while it lives (tests).

@@ -1,6 +1,9 @@
 #pragma once
 
 // Discovery of the machine's serial ports, as the names the port object accepts ("COM1").
+// Linux: the port directory and sysfs (EnumPorts.cpp). Windows: the present devices of the
+// "Ports" setup class with their "PortName", then the names of the registry's serial device map
+// that the scan did not list (EnumPortsWin32.cpp, MySetupApi.h); the roots say nothing there.
 
 #include <string>
 #include <vector>

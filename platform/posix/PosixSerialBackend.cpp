@@ -27,6 +27,10 @@ std::unique_ptr<SerialBackend> MakePosixSerialBackend() {
   return std::make_unique<posix::PosixSerialBackend>();
 }
 
+std::unique_ptr<SerialBackend> MakeSystemSerialBackend() {
+  return MakePosixSerialBackend();
+}
+
 namespace posix {
 namespace {
 

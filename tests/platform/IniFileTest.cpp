@@ -73,7 +73,11 @@ TEST(IniFile, WritingRefusesWhatItCannotStoreSoundly) {
   EXPECT_FALSE(WriteProfileString(ini, "OTHER", "K\n[X]", "v"));
   EXPECT_FALSE(WriteProfileString(ini, "OTHER]\r\n[COMMUNICATION", "COMPORT", "COM9"));
   EXPECT_EQ(ReadFile(ini), before);
-  // A file that is there but cannot be read is not replaced by one holding a single key.
+}
+
+// A file that is there but cannot be read is not replaced by one holding a single key.
+TEST(IniFile, WritingLeavesALoopOfSymbolicLinksAlone) {
+  TempDir dir;
   const std::string loop = dir.File("loop.ini");
   std::filesystem::create_symlink("loop2.ini", loop);
   std::filesystem::create_symlink("loop.ini", dir.File("loop2.ini"));

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Cross-compiles the Windows build with Debian's mingw-w64: the layers below the front ends and
+# their test suites, for Wine (scripts/test-windows.sh runs them). Installs what it needs from
+# Debian's packages (through scripts/setup.sh), makes SQLite's amalgamation from Debian's sqlite3
+# source package, configures build-win with cmake/toolchain-mingw64.cmake and builds it.
+# Its last lines are the absolute paths of what it made.
+#   windows.sh [--packages-only]
+#   SKIP_SETUP=1          skips the package installation (already done by the caller)
+#   STORNO_HOST_DEVSIM=F  storno-devsim of a Linux build: the far end of the COM9 test under Wine
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+jobs="${JOBS:-$(nproc)}"
+build="${STORNO_WIN_BUILD:-$root/build-win}"
+deps="$root/build-win-deps"
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+
+if [ "${SKIP_SETUP:-}" != 1 ]; then
+  bash scripts/setup.sh
+  # mingw-w64 (posix threads) and its windres, Wine to run the tests, GoogleTest's sources, and
+  # what making SQLite's amalgamation takes (dpkg-source, tclsh, a host C compiler).
+  $SUDO apt-get install -y -qq --no-install-recommends \
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+    wine wine64 googletest dpkg-dev tcl gcc make xz-utils util-linux >/dev/null
+  echo "windows: packages installed"
+fi
+[ "${1:-}" != --packages-only ] || exit 0
+
+# SQLite from Debian's own source package. Its deb-src line lives in an apt configuration of this
+# script's own (sources list, lists and cache under build-win-deps/apt), so the system's sources
+# are never touched.
+sqlite_dir="$deps/sqlite"
+if [ ! -f "$sqlite_dir/sqlite3.c" ]; then
+  apt_dir="$deps/apt"
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$deps/source"
+  suite="$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite main" \
+    >"$apt_dir/sources.list"
+  apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=/dev/null"
+            -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
+            -o "APT::Sandbox::User=root")
+  apt-get "${apt_opts[@]}" update -qq
+  rm -rf "$deps/source" && mkdir -p "$deps/source"
+  (cd "$deps/source" && apt-get "${apt_opts[@]}" source -qq --download-only sqlite3 >/dev/null)
+  dsc="$(ls "$deps"/source/sqlite3_*.dsc | head -n1)"
+  # apt checked the package against the archive's signed index; dpkg-source has no keyring for
+  # its maintainer's own signature and would only warn.
+  dpkg-source -x "$dsc" "$deps/source/sqlite3" >/dev/null 2>&1
+  rm -rf "$deps/source/build" && mkdir -p "$deps/source/build"
+  (cd "$deps/source/build" && ../sqlite3/configure --disable-tcl >/dev/null && make -j"$jobs" sqlite3.c >/dev/null)
+  mkdir -p "$sqlite_dir"
+  cp "$deps/source/build/sqlite3.c" "$deps/source/build/sqlite3.h" "$sqlite_dir/"
+  echo "windows: SQLite amalgamation made from $(basename "$dsc" .dsc)"
+fi
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
+  -DSTORNO_WINDOWS_LOWER=ON -DSTORNO_WITH_QT=OFF -DSTORNO_WERROR="${STORNO_WERROR:-ON}" \
+  -DSTORNO_SQLITE_AMALGAMATION="$sqlite_dir" -DSTORNO_HOST_DEVSIM="${STORNO_HOST_DEVSIM:-}" >/dev/null
+cmake --build "$build" -j"$jobs"
+echo "windows: built (the layers below the front ends and their tests, for Wine)"
+echo "$build"

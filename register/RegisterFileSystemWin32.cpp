@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/Identity.h"
+#include "platform/win32/WinHandle.h"
 #include "register/RegisterFileSystem.h"
 
 // Windows: a file is known by its volume's serial number and its index on that volume, as the
@@ -17,20 +18,7 @@ namespace {
                           what + " " + path);
 }
 
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() {
-    if (Valid()) CloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
+using Handle = platform::WinHandle;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 

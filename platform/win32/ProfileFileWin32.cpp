@@ -5,24 +5,12 @@
 #include "platform/Identity.h"
 #include "platform/ProfileFile.h"
 #include "platform/win32/SystemMessage.h"
+#include "platform/win32/WinHandle.h"
 
 namespace platform {
 namespace {
 
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() {
-    if (Valid()) CloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
+using Handle = WinHandle;
 
 ProfileRead Failure(DWORD error) {
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)

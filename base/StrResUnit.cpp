@@ -161,6 +161,7 @@ const std::string msgRefundHistory = Cp("История на сторниран�
 const std::string msgNoRefundsYet = Cp("Няма сторно бележки в регистъра.");
 const std::string msgCreditNoteNo = Cp("Кредитно известие No");
 const std::string msgPaidBack = Cp("Върната сума");
+const std::string msgRefundWasPart = Cp("Сторнирана е част от касовата бележка, артикули");
 
 const std::string msgNoSuchArticle = Cp("Касовата бележка няма артикул No");
 const std::string msgQuantityAboveLeft =

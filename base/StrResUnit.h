@@ -110,6 +110,7 @@ extern const std::string msgRefundHistory;
 extern const std::string msgNoRefundsYet;
 extern const std::string msgCreditNoteNo;
 extern const std::string msgPaidBack;
+extern const std::string msgRefundWasPart;
 
 // Partial refunds: what is left of a receipt.
 extern const std::string msgNoSuchArticle;

@@ -9,8 +9,17 @@
 
 namespace {
 
+// "1:2.000;3:0.500" as the operator reads it: "1 x 2.000, 3 x 0.500".
+std::string ArticlesForOperator(const std::string& articles) {
+  std::string text;
+  for (char c : articles)
+    text += c == ';' ? std::string(", ") : c == ':' ? " x " : std::string(1, c);
+  return text;
+}
+
 std::string SuccessText(const refreg::RefundAttempt& a, const std::string& paidBack) {
   std::string text = msgStornoOk + " No:" + std::to_string(a.ReceiptNo);
+  if (a.Part == 1) text += "\r" + msgRefundWasPart + " " + ArticlesForOperator(a.Articles);
   if (a.CreditNoteNo > 0) text += "\r" + msgCreditNoteNo + ": " + std::to_string(a.CreditNoteNo);
   const int32_t refundNo = RefundReceiptNo(a);
   if (refundNo > 0) text += "\r" + msgRefundReceiptNo + ": " + std::to_string(refundNo);
@@ -20,6 +29,11 @@ std::string SuccessText(const refreg::RefundAttempt& a, const std::string& paidB
 }  // namespace
 
 std::string RefundSuccessText(const refreg::RefundAttempt& a) {
+  // The payout the register recorded, when it adds up to what was paid back.
+  const std::vector<TPayout> recorded = PayoutOfRecord(a.Payout);
+  int64_t euro = 0;
+  for (const TPayout& p : recorded) euro += p.EuroCents;
+  if (!recorded.empty() && euro == a.PaidBackCents) return SuccessText(a, PayoutText(recorded));
   return SuccessText(a, refund_money::MoneyText(a.PaidBackCents) + " EUR");
 }
 

@@ -8,6 +8,7 @@
 #include "base/UConstUnit.h"
 #include "platform/DecimalText.h"
 #include "printer/RS232DeviceUnit.h"
+#include "refund/PlanLinePrinter.h"
 #include "refund/PrinterErrorText.h"
 #include "refund/RefundLedger.h"
 #include "register/RefundRegister.h"
@@ -122,13 +123,7 @@ class TRecovery {
                           TFailureKind::PrinterUnreachable);
   }
 
-  void Require(bool ok, const std::string& prefix) {
-    if (ok) return;
-    throw EUserMsgError(
-        DescribePrinterError(printer_.LastError, printer_.LastErrorText,
-                             [](int code) { return printer::TBaseDevice::ErrorMessage(code, ""); }),
-        prefix + printer_.LastErrorText);
-  }
+  void Require(bool ok, const std::string& prefix) { RequirePrinter(printer_, ok, prefix); }
 
   // Pays the rest in cash and closes; a credit note gets the attempt's own customer block. The
   // payment and the close are each committed before they are sent.

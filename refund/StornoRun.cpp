@@ -20,6 +20,7 @@
 #include "refund/DateTimeText.h"
 #include "refund/DeviceFailureText.h"
 #include "refund/LetterMappings.h"
+#include "refund/PlanLinePrinter.h"
 #include "refund/PrinterErrorText.h"
 #include "refund/RefundLedger.h"
 #include "refund/RefundPayout.h"
@@ -46,11 +47,6 @@ bool HasNonCashPayment(const TReciept& reciept) {
     if (const auto* pay = dynamic_cast<const TPaymentObject*>(item.get()); pay && pay->PayType != 1)
       return true;
   return false;
-}
-
-printer::TClientInfo ClientInfoOf(const TClientData& c) {
-  return {c.FirmName, c.Text2,    c.Bulstat, c.Town,  c.Address,
-          c.Mol,      c.Customer, c.Text8,   c.Text9, c.Text10};
 }
 
 std::string Money(int64_t cents) {
@@ -238,11 +234,7 @@ void TStornoRun::LogParams() const {
 }
 
 void TStornoRun::Require(bool ok, const std::string& prefix) {
-  if (ok) return;
-  throw EUserMsgError(
-      DescribePrinterError(printer_->LastError, printer_->LastErrorText,
-                           [](int code) { return printer::TBaseDevice::ErrorMessage(code, ""); }),
-      prefix + printer_->LastErrorText);
+  RequirePrinter(*printer_, ok, prefix);
 }
 
 void TStornoRun::SetOperator() {
@@ -301,77 +293,12 @@ void TStornoRun::OpenReceipt() {
 }
 
 void TStornoRun::PrintSteps() {
+  TPlanLinePrinter lines(*printer_);
   for (const TPlanStep& step : plan_.Steps) {
-    switch (step.Kind) {
-      case TPlanStepKind::Sale:
-        PrintSale(step);
-        break;
-      case TPlanStepKind::Text:
-      case TPlanStepKind::StyledText:
-      case TPlanStepKind::Barcode:
-        PrintLine(step);
-        break;
-      case TPlanStepKind::DiscountLastPlu:
-      case TPlanStepKind::SubtotalPercent:
-      case TPlanStepKind::SubtotalAmount:
-        PrintDiscount(step);
-        break;
-      case TPlanStepKind::Payment:
-        PrintPayment(step);
-        break;
-      case TPlanStepKind::ClientData:
-        PrintClientData(step);
-        break;
-    }
-  }
-}
-
-void TStornoRun::PrintSale(const TPlanStep& step) {
-  const TPlanSale& sale = step.Sale;
-  LogMessage("Add plu: Numb: " + Q(sale.Numb) + ", " + "Name: " + Q(sale.Name) + ", " +
-             "TaxGrp: " + Q(std::string(1, sale.TaxLetter)) + ", " +
-             "Price: " + Q(platform::FormatFixed(sale.Price, 2)) + ", " +
-             "Quant: " + Q(platform::FormatFixed(sale.Quantity, 3)));
-  Require(printer_->SellItem(sale.Numb, sale.Name, sale.TaxLetter, sale.Price, sale.Quantity, 0),
-          "Print plu failed: ");
-}
-
-void TStornoRun::PrintLine(const TPlanStep& step) {
-  const TPlanLine& line = step.Line;
-  LogMessage("Add text line: Command: " + Q(line.Command) + ", " + "Line: " + Q(line.Text));
-  if (step.Kind == TPlanStepKind::StyledText) {
-    Require(printer_->PrintStyledText(line.Text, line.Style), "Print line failed: ");
-  } else if (step.Kind == TPlanStepKind::Barcode) {
-    const bool qr = line.BarcodeType == 6;
-    // A code the printer will not print does not stop the refund.
-    if (!printer_->PrintBarcode(line.BarcodeType, line.Text, true))
-      LogMessage(std::string("Failed print barcode: ") +
-                 (qr ? "Print qrcode failed: " : "Print barcode failed: ") +
-                 printer_->LastErrorText);
-  } else {
-    Require(printer_->PrintText(line.Text), "Print line failed: ");
-  }
-}
-
-void TStornoRun::PrintDiscount(const TPlanStep& step) {
-  const TPlanDiscount& discount = step.Discount;
-  LogMessage("Add discount: DiscType: " + Q(discount.DiscType) + ", " + "DiscValue: " +
-             Q(platform::FormatFixed(discount.Value, 2)) + (discount.Absolute ? " (amount)" : ""));
-  double subtotal = 0;
-  printer::TVatSums sums{};
-  switch (step.Kind) {
-    case TPlanStepKind::DiscountLastPlu:
-      Require(printer_->DiscountLastPlu(discount.Absolute, discount.Value),
-              "Print discount last plu failed: ");
-      break;
-    case TPlanStepKind::SubtotalPercent:
-      Require(printer_->Subtotal(true, false, false, subtotal, sums, discount.Value),
-              "Print discount stl perc. failed: ");
-      break;
-    default:
-      Require(printer_->Subtotal(true, true, false, subtotal, sums, discount.Value),
-              "Print discount stl abs failed: ");
-      break;
+    if (step.Kind == TPlanStepKind::Payment)
+      PrintPayment(step);
+    else
+      lines.Print(step);
   }
 }
 
@@ -459,16 +386,6 @@ void TStornoRun::SendPayment(const TPlanPayment& payment, double amount) {
                                         payment.CurrAbr, paidCode, change)
           : printer_->Payment("", "", payment.Letter, amount, paidCode, change);
   Require(ok, "Print payment failed: ");
-}
-
-void TStornoRun::PrintClientData(const TPlanStep& step) {
-  const TClientData& client = step.Client;
-  const std::string X = "\"";
-  LogMessage("Customer info: FirmName: " + Q(client.FirmName) + ", " +
-             "Bulstat: " + Q(client.Bulstat) + X + ", " + "Town: " + Q(client.Town) + X + ", " +
-             "Address: " + Q(client.Address) + X + ", " + "Mol: " + Q(client.Mol) + X + ", " +
-             "Customer: " + Q(client.Customer) + X);
-  Require(printer_->PrintClientData(ClientInfoOf(client)), "Print invoice data failed: ");
 }
 
 void TStornoRun::CloseReceipt() {

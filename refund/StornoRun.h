@@ -144,11 +144,7 @@ class TStornoRun {
   void CompleteThePlan();
   void OpenReceipt();
   void PrintSteps();
-  void PrintSale(const TPlanStep& step);
-  void PrintLine(const TPlanStep& step);
-  void PrintDiscount(const TPlanStep& step);
   void PrintPayment(const TPlanStep& step);
-  void PrintClientData(const TPlanStep& step);
   void CloseReceipt();
   // A payment of the receipt is paid back in cash: its type in the receipt becomes cash, so a
   // retry does not ask the cash-only question again.

@@ -76,6 +76,8 @@ class PartialRefundTest : public RefundFixture {
 
 TEST_F(PartialRefundTest, TwoArticlesRefundedOneAtATimeThenRefused) {
   ASSERT_EQ(RefundItems(1001, "1"), 0) << Err();
+  // The success text says the refund took a part, and which.
+  EXPECT_NE(Out().find(Cp1251ToUtf8(msgRefundWasPart + " 1 x 2.000")), std::string::npos) << Out();
   EXPECT_NE(LastClosed().find(Cp("Хляб бял")), std::string::npos) << LastClosed();
   EXPECT_EQ(LastClosed().find(Cp("Мляко")), std::string::npos) << LastClosed();
   EXPECT_EQ(TotalOf(LastClosed()), "2.50");

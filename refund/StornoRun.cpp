@@ -21,6 +21,7 @@
 #include "refund/DeviceFailureText.h"
 #include "refund/LetterMappings.h"
 #include "refund/PlanLinePrinter.h"
+#include "refund/PrinterConnection.h"
 #include "refund/PrinterErrorText.h"
 #include "refund/RefundLedger.h"
 #include "refund/RefundPayout.h"
@@ -163,12 +164,7 @@ void TStornoRun::RequireQuery(bool ok, const std::string& userText) {
 }
 
 void TStornoRun::ConnectPrinter() {
-  printer_->SetPortName(ComPortName);
-  printer_->SetBaudRate("115200");
-  if (printer_->IsConnected()) printer_->Disconnect();
-  // Two statements: the failure text reads what Connect left behind.
-  const bool connected = printer_->Connect();
-  RequireQuery(connected, ConnectFailureText(ComPortName, printer_->LastErrorText));
+  ::ConnectPrinter(*printer_);
   const std::string commError = msgCommError + " " + ComPortName;
   printer::TDiagnosticInfo info{};
   RequireQuery(printer_->ReadDiagnosticInfo(false, info), commError);

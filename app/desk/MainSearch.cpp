@@ -13,6 +13,7 @@
 #include "printer/RS232DeviceUnit.h"
 #include "receipt/RecieptUnit.h"
 #include "refund/DeviceFailureText.h"
+#include "refund/PrinterConnection.h"
 #include "refund/ReceiptSearch.h"
 #include "refund/RefundPlan.h"
 #include "refund/RefundPlanText.h"
@@ -84,11 +85,7 @@ bool TMainForm::GetPrinterInfo() {
     if (!FPrinter)
       throw EUserMsgError(msgPrinterInitError, "Fisc.printer is not initialized",
                           TFailureKind::PrinterUnreachable);
-    FPrinter->SetPortName(ComPortName);
-    FPrinter->SetBaudRate("115200");
-    if (!FPrinter->Connect())
-      throw EUserMsgError(ConnectFailureText(ComPortName, FPrinter->LastErrorText),
-                          FPrinter->LastErrorText, TFailureKind::PrinterUnreachable);
+    ConnectPrinter(*FPrinter);
     printer::TDiagnosticInfo info{};
     printer::TPrnConst consts{};
     if (!FPrinter->ReadDiagnosticInfo(true, info) || !FPrinter->ReadPrinterConstants(consts))

@@ -10,6 +10,7 @@
 #include "printer/RS232DeviceUnit.h"
 #include "receipt/RecieptUnit.h"
 #include "refund/CashInsufficient.h"
+#include "refund/PrinterConnection.h"
 #include "refund/StornoRun.h"
 #include "register/RefundRegister.h"
 
@@ -192,12 +193,15 @@ TRefundOutcome TServiceDesk::Refund(const TRefundRequestBody& request) {
 }
 
 std::optional<TPrinterIdentity> TServiceDesk::Identify() {
-  printer_->SetPortName(ComPortName);
-  printer_->SetBaudRate("115200");
   std::optional<TPrinterIdentity> identity;
   printer::TDiagnosticInfo info{};
-  if (printer_->Connect() && printer_->ReadDiagnosticInfo(false, info))
-    identity = TPrinterIdentity{info[0], info[6], info[7]};
+  try {
+    ConnectPrinter(*printer_);
+    if (printer_->ReadDiagnosticInfo(false, info))
+      identity = TPrinterIdentity{info[0], info[6], info[7]};
+  } catch (const EUserMsgError&) {
+    // Not reachable: the identity stays unknown.
+  }
   if (printer_->IsConnected()) printer_->Disconnect();
   return identity;
 }

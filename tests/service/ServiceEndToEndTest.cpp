@@ -2,9 +2,7 @@
 // device on a pseudo-terminal. Each endpoint, the same requestId sent again (also while the first
 // run is still printing), a lost printer answer settled by the retry, and the requests refused
 // before anything touches the device.
-#include <condition_variable>
 #include <future>
-#include <mutex>
 
 #include "FailingRegister.h"
 #include "ServiceFixture.h"
@@ -18,33 +16,22 @@ std::string RefundBody(int receipt, const std::string& requestId, const std::str
          requestId + "\"" + extra + "}";
 }
 
-// Holds the printer's device thread at a command until released: the refund is then still
-// printing.
+// Holds the printer at work on one command (busy on the line, as a slow printer is) while the
+// test sends its other requests, however long they take on a loaded machine.
 class PrinterGate {
  public:
   void Hold(devsim::PrinterSim& printer, uint8_t cmd) {
-    printer.SetCommandHook([this, cmd](uint8_t ran) {
-      if (ran != cmd) return;
-      std::unique_lock lock(mutex_);
-      reached_ = true;
-      changed_.notify_all();
-      changed_.wait(lock, [this] { return open_; });
-    });
+    hold_ = &printer.WorkHold();
+    hold_->Hold(cmd);
   }
-  void WaitReached() {
-    std::unique_lock lock(mutex_);
-    ASSERT_TRUE(changed_.wait_for(lock, std::chrono::seconds(30), [this] { return reached_; }));
-  }
-  void Open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
+  void WaitReached() { ASSERT_TRUE(hold_->WaitReached(std::chrono::seconds(30))); }
+  void Open() { hold_->Release(); }
+  ~PrinterGate() {
+    if (hold_) hold_->Release();
   }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool reached_ = false, open_ = false;
+  devsim::PrinterWorkHold* hold_ = nullptr;
 };
 
 class ServiceEndToEnd : public ServiceFixture {};

@@ -1,23 +1,12 @@
 #include "app/service/AccessToken.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <fstream>
 
+#include "base/Sha256.h"
+
 namespace {
-
-using Digest = std::array<unsigned char, 32>;
-
-Digest Sha256(std::string_view bytes) {
-  Digest digest{};
-  unsigned int size = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha256(), nullptr);
-  return digest;
-}
 
 std::string Trimmed(const std::string& text) {
   const char* blanks = " \t\r\n";
@@ -54,16 +43,5 @@ bool BearerMatches(std::string_view header, std::string_view token) {
   const std::string_view given = scheme ? header.substr(kScheme.size()) : "";
   // Digests of equal length, compared without an early exit: neither the length nor the first
   // differing byte of the token shows in the time taken.
-  const Digest a = Sha256(given), b = Sha256(token);
-  return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0 && !given.empty();
-}
-
-std::string Sha256Hex(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned char c : Sha256(bytes)) {
-    text += kHex[c >> 4];
-    text += kHex[c & 15];
-  }
-  return text;
+  return SameDigest(Sha256(given), Sha256(token)) && !given.empty();
 }

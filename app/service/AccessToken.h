@@ -11,6 +11,3 @@ std::optional<std::string> ReadAccessToken(const std::string& path, std::string&
 // The value of an Authorization header carries exactly this token ("Bearer <token>"). The
 // comparison takes the same time wherever the two differ, and whatever their lengths.
 bool BearerMatches(std::string_view header, std::string_view token);
-
-// SHA-256 of the bytes, as 64 lower-case hex digits.
-std::string Sha256Hex(std::string_view bytes);

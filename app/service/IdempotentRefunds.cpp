@@ -1,6 +1,6 @@
 #include "app/service/IdempotentRefunds.h"
 
-#include "app/service/AccessToken.h"
+#include "base/Sha256.h"
 #include "app/service/ResponseCodec.h"
 #include "base/FileLogger.h"
 #include "base/StrResUnit.h"

@@ -152,7 +152,6 @@ TEST(AccessToken, TheFileAndTheHeader) {
   for (const char* header : {"", "Bearer ", "Bearer s3cre", "Bearer s3crett", "Bearer S3CRET",
                              "s3cret", "Bearer  s3cret", "Basic s3cret"})
     EXPECT_FALSE(BearerMatches(header, "s3cret")) << header;
-  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 TEST(ErrorCatalogue, CoreFailuresHaveStableCodesAndFittingStatusesByKind) {

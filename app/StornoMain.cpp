@@ -10,6 +10,8 @@
 #include "app/cli/CommandRun.h"
 #include "app/demo/DemoDevice.h"
 #include "base/UConstUnit.h"
+#include "platform/Console.h"
+#include "platform/Files.h"
 #include "platform/VersionResource.h"
 #include "register/ServerUri.h"
 
@@ -17,16 +19,11 @@ namespace {
 
 constexpr int kExitMisuse = 64;
 
-std::string FileNameOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The name and version, then the files this copy uses, so an operator or an administrator can
 // tell at once which layout is in force.
 int PrintVersion() {
   const std::string path = platform::RunningExecutablePath();
-  std::printf("%s %s\n", FileNameOf(path).c_str(), GetVersionText("").c_str());
+  std::printf("%s %s\n", platform::FileNameOf(path).c_str(), GetVersionText("").c_str());
   if (AppExePath.empty()) AppExePath = path;
   std::printf("settings: %s\nlog directory: %s\nregister: %s\ndesk identity: %s\n",
               SettingsFilePath().c_str(), LogDirectoryPath().c_str(),
@@ -55,6 +52,7 @@ bool DisplayAvailable() {
 }
 
 int StornoMain(int argc, char** argv, const WindowRunner& runWindow) {
+  platform::UseUtf8Console();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const TParsedCommandLine parsed = ParseCommandLine(args);
   if (!parsed.Ok) {

@@ -62,8 +62,7 @@ std::string OneLine(const std::string& message) {
 }
 
 std::string FileNamePart(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return platform::FileNameOf(path);
 }
 
 std::string WithoutExtension(const std::string& name) {
@@ -121,7 +120,9 @@ TFileLogger::~TFileLogger() {
 }
 
 void TFileLogger::SetActive(bool active) {
-  if (!LogDirectory.empty() && LogDirectory.back() != '/') LogDirectory += '/';
+  if (!LogDirectory.empty() &&
+      std::string(platform::kPathSeparators).find(LogDirectory.back()) == std::string::npos)
+    LogDirectory += platform::kPathSeparator;
   Active = active;
   LogFileName = LogDirectory + WithoutExtension(ExeFileName) + "_Log.txt";
   DeleteOldFiles();

@@ -45,24 +45,23 @@ constexpr const char* kDeskFileName = "storno-desk.ini";
 // The group whose members may write the till's folder; the package makes both.
 constexpr const char* kStateGroup = "storno";
 
-// The executable's folder with its trailing "/"; "" for a bare name.
+// The executable's folder with its trailing separator; "" for a bare name.
 std::string BesideExecutable() {
-  const auto slash = AppExePath.find_last_of('/');
-  return slash == std::string::npos ? std::string() : AppExePath.substr(0, slash + 1);
+  return platform::FolderPrefixOf(AppExePath);
 }
 
 // The folder a file is in ("." for a bare name).
 std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
+  const auto slash = path.find_last_of(platform::kPathSeparators);
   if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
 // The folder of the register and the desk's identity, with its trailing "/" ("" beside a bare
 // executable name). Installed: the till's folder, used as it is, never made here: a folder made by
 // the program would belong to whoever ran it first, private to that user.
 std::string RegisterFolderPrefix() {
-  if (IsInstalledLayout()) return platform::MachineStateDirectory() + "/";
+  if (IsInstalledLayout()) return platform::MachineStateDirectory() + platform::kPathSeparator;
   return BesideExecutable();
 }
 
@@ -79,15 +78,17 @@ bool IsInstalledLayout() {
 }
 
 std::string SettingsFilePath() {
-  if (IsInstalledLayout()) return Prepared(platform::UserConfigDirectory()) + "/storno.ini";
-  const auto slash = AppExePath.find_last_of('/');
+  if (IsInstalledLayout())
+    return Prepared(platform::UserConfigDirectory()) + platform::kPathSeparator + "storno.ini";
+  const auto slash = AppExePath.find_last_of(platform::kPathSeparators);
   const auto dot = AppExePath.find_last_of('.');
   const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
   return (hasExtension ? AppExePath.substr(0, dot) : AppExePath) + ".ini";
 }
 
 std::string LogDirectoryPath() {
-  if (IsInstalledLayout()) return Prepared(platform::UserStateDirectory() + "/Log");
+  if (IsInstalledLayout())
+    return Prepared(platform::UserStateDirectory() + platform::kPathSeparator + "Log");
   return BesideExecutable() + "Log";
 }
 

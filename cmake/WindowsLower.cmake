@@ -1,7 +1,9 @@
-# The Windows build of the layers below the front ends (platform, base, register, serial, receipt,
-# printer, journal, devsim) and their unit suites, cross-compiled with mingw-w64 and run under Wine
-# through CMAKE_CROSSCOMPILING_EMULATOR. Included from the top-level CMakeLists.txt in place of the
-# Linux build; scripts/windows.sh configures it:
+# The Windows build, cross-compiled with mingw-w64 and run under Wine through
+# CMAKE_CROSSCOMPILING_EMULATOR: the layers below the front ends (platform, base, register, serial,
+# receipt, printer, journal, devsim) with their unit suites, and over them the refund layer and the
+# command-line program storno.exe (app/: the demo device, the desk and the commands; no Qt, and no
+# service yet, which still needs an HTTP library the Windows build lacks). Included from the
+# top-level CMakeLists.txt in place of the Linux build; scripts/windows.sh configures it:
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
 #     -DSTORNO_WINDOWS_LOWER=ON -DSTORNO_WITH_QT=OFF -DSTORNO_SQLITE_AMALGAMATION=<folder>
 if(NOT WIN32)
@@ -43,20 +45,12 @@ endif()
 add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS WIN32_LEAN_AND_MEAN NOMINMAX)
 
 enable_testing()
-foreach(dir platform base register serial receipt printer journal devsim)
+foreach(dir platform net base register serial receipt printer journal devsim)
   add_subdirectory(${dir})
 endforeach()
 
-# The log writer still calls the POSIX file functions directly; until it goes through the
-# platform layer's (platform/Files.h) it stays out of the Windows build. Nothing below the front
-# ends uses it.
-file(READ ${CMAKE_SOURCE_DIR}/base/FileLogger.cpp storno_file_logger)
-if(storno_file_logger MATCHES "renameat2|<unistd.h>")
-  get_target_property(storno_base_sources base SOURCES)
-  list(FILTER storno_base_sources EXCLUDE REGEX "^(FileLogger|UConstUnit)\\.cpp$")
-  set_property(TARGET base PROPERTY SOURCES ${storno_base_sources})
-  message(STATUS "base/FileLogger.cpp uses POSIX calls: the log writer and the settings are left "
-                 "out of this Windows build")
-endif()
+# The front ends over the layers: the refund layer, then storno.exe.
+add_subdirectory(refund)
+add_subdirectory(app)
 
 add_subdirectory(tests)

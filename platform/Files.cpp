@@ -71,6 +71,9 @@ std::string BaseDirectory(const char* variable, const char* fallback) {
 
 }  // namespace
 
+const char* const kPathSeparators = "/";
+const char kPathSeparator = '/';
+
 bool IsExistingFile(const std::string& path) {
   struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -8,6 +8,24 @@
 
 namespace platform {
 
+// The characters that end a folder's name in a path: "/" on POSIX; "\\" and "/" on Windows, whose
+// system takes either.
+extern const char* const kPathSeparators;
+// The separator of this system's own paths, put between a folder and a name.
+extern const char kPathSeparator;
+
+// The last name of a path (the whole path when it has no separator).
+inline std::string FileNameOf(const std::string& path) {
+  const auto slash = path.find_last_of(kPathSeparators);
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The path's folder with its trailing separator; "" for a bare name.
+inline std::string FolderPrefixOf(const std::string& path) {
+  const auto slash = path.find_last_of(kPathSeparators);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 // On Windows the installed layout is told by this file beside the executable, which the installer
 // writes (where the executable lies says nothing there).
 inline constexpr const char* kInstalledMarker = "storno.installed";

@@ -6,18 +6,13 @@
 #include "platform/Files.h"
 #include "refund/DeskIdentity.h"
 #include "register/OpenRegister.h"
-#include "register/PendingRegister.h"
 
 namespace {
 
 std::unique_ptr<refreg::RefundRegister> OpenAt(const std::string& location) {
   try {
-    std::unique_ptr<refreg::RefundRegister> store = refreg::OpenRefundRegister(location);
-    if (refreg::IsServerUri(location))
-      store = std::make_unique<refreg::PendingRegister>(
-          std::move(store),
-          RegisterFilePath().substr(0, RegisterFilePath().rfind('.')) + ".pending");
-    return store;
+    return refreg::OpenDeskStore(
+        location, RegisterFilePath().substr(0, RegisterFilePath().rfind('.')) + ".pending");
   } catch (const refreg::RegisterError& e) {
     throw EUserMsgError(msgRegisterError + " " + refreg::RedactedLocation(location), e.what(),
                         TFailureKind::RegisterUnavailable);

@@ -1,8 +1,7 @@
 #include "refund/TestPause.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -20,5 +19,6 @@ void TestPausePoint(const char* point) {
   const platform::Deadline deadline(60000);
   while (!platform::IsExistingFile(dir + "/resume") && !deadline.Passed())
     platform::CurrentClock().SleepMs(10);
-  ::unlink((dir + "/resume").c_str());
+  std::error_code ignored;
+  std::filesystem::remove(dir + "/resume", ignored);
 }

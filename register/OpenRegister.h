@@ -13,4 +13,9 @@ namespace refreg {
 // as the store does.
 std::unique_ptr<RefundRegister> OpenRefundRegister(const std::string& location);
 
+// The register a desk works with: OpenRefundRegister's, a server's wrapped in a PendingRegister
+// whose updates kept aside while the server is out of reach wait in the file `pendingPath`.
+std::unique_ptr<RefundRegister> OpenDeskStore(const std::string& location,
+                                              const std::string& pendingPath);
+
 }  // namespace refreg

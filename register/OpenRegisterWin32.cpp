@@ -16,4 +16,9 @@ std::unique_ptr<RefundRegister> OpenRefundRegister(const std::string& location) 
   return OpenSqliteRegister(location);
 }
 
+// Without a server there is nothing to keep aside for one.
+std::unique_ptr<RefundRegister> OpenDeskStore(const std::string& location, const std::string&) {
+  return OpenRefundRegister(location);
+}
+
 }  // namespace refreg

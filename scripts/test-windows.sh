@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# The Windows build's tests: installs what is needed, builds the simulated device for Linux (the
-# far end of the COM9 test), cross-compiles the Windows build (scripts/windows.sh) and runs its
-# suites under Wine through CTest. Any failure fails the run.
-#   STORNO_HOST_DEVSIM=F  an storno-devsim already built for Linux (else build-win-host makes one)
+# The Windows build's tests: installs what is needed, builds the simulated device and the
+# command-line storno for Linux (the far end of the COM9 tests, and the requests storno.exe's are
+# compared with), cross-compiles the Windows build (scripts/windows.sh) and runs its suites and
+# storno.exe's end-to-end tests under Wine through CTest. Any failure fails the run.
+#   STORNO_HOST_DEVSIM=F  an storno-devsim already built for Linux (else the host build makes one)
+#   STORNO_HOST_STORNO=F  a storno already built for Linux (else the host build makes one)
+#   STORNO_WIN_HOST_BUILD=DIR  that Linux build's folder (default build-win-host)
+#   STORNO_WIN_BUILD=DIR  the Windows build's folder (default build-win)
 #   SKIP_SETUP=1          skips the package installation
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -13,19 +17,27 @@ if [ "${SKIP_SETUP:-}" != 1 ]; then
   bash scripts/windows.sh --packages-only
 fi
 
+build="${STORNO_WIN_BUILD:-$root/build-win}"
+host="${STORNO_WIN_HOST_BUILD:-$root/build-win-host}"
 devsim="${STORNO_HOST_DEVSIM:-}"
-if [ -z "$devsim" ]; then
-  echo "== windows: the simulated device for Linux"
-  cmake -S . -B build-win-host -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTORNO_WITH_QT=OFF \
-    >/dev/null
-  cmake --build build-win-host -j"$jobs" --target storno-devsim
-  devsim="$root/build-win-host/devsim/storno-devsim"
+storno="${STORNO_HOST_STORNO:-}"
+host_targets=()
+[ -n "$devsim" ] || host_targets+=(storno-devsim)
+[ -n "$storno" ] || host_targets+=(storno)
+if [ "${#host_targets[@]}" -gt 0 ]; then
+  echo "== windows: ${host_targets[*]} for Linux"
+  cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTORNO_WITH_QT=OFF >/dev/null
+  cmake --build "$host" -j"$jobs" --target "${host_targets[@]}"
+  devsim="${devsim:-$host/devsim/storno-devsim}"
+  storno="${storno:-$host/app/storno}"
 fi
 [ -x "$devsim" ] || { echo "test-windows: no storno-devsim at $devsim" >&2; exit 1; }
+[ -x "$storno" ] || { echo "test-windows: no storno at $storno" >&2; exit 1; }
 
 echo "== windows: cross-compile"
-SKIP_SETUP=1 STORNO_HOST_DEVSIM="$devsim" JOBS="$jobs" bash scripts/windows.sh
+SKIP_SETUP=1 STORNO_WIN_BUILD="$build" STORNO_HOST_DEVSIM="$devsim" STORNO_HOST_STORNO="$storno" \
+  JOBS="$jobs" bash scripts/windows.sh
 
 echo "== windows: test under Wine"
-ctest --test-dir build-win --output-on-failure --no-tests=error -j"$jobs"
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs"
 echo "== windows: all tests passed"

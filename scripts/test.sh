@@ -2,8 +2,8 @@
 # Installs what is needed, builds everything and runs every test:
 #   1. the whole project (Qt included) and its test suites, beside a throwaway PostgreSQL cluster
 #      (scripts/with-postgres.sh) for the register's server store;
-#   2. the layers below the front ends cross-compiled for Windows (mingw-w64) and tested under Wine
-#      (scripts/test-windows.sh);
+#   2. storno.exe and the layers under it cross-compiled for Windows (mingw-w64) and tested under
+#      Wine, end to end as well (scripts/test-windows.sh);
 #   3. the non-Qt libraries and their tests again under AddressSanitizer and UBSan;
 #   4. the libFuzzer targets (clang), each for a while on its seed corpus;
 #   5. the Debian package: built, unpacked read-only and run from there (tests/install/).
@@ -23,7 +23,8 @@ bash scripts/with-postgres.sh \
   ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs" -E '^(bench|fuzz)'
 
 echo "== build and test: Windows (mingw-w64, under Wine)"
-STORNO_HOST_DEVSIM="$root/build/devsim/storno-devsim" JOBS="$jobs" bash scripts/test-windows.sh
+STORNO_HOST_DEVSIM="$root/build/devsim/storno-devsim" STORNO_HOST_STORNO="$root/build/app/storno" \
+  JOBS="$jobs" bash scripts/test-windows.sh
 
 echo "== build and test: sanitizers (ASan + UBSan), non-Qt"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSTORNO_WITH_QT=OFF \

@@ -1,13 +1,12 @@
 #include "app/cli/CommandRun.h"
 
-#include <unistd.h>
-
 #include "app/cli/TerminalView.h"
 #include "app/demo/DemoDevice.h"
 #include "app/desk/MainUnit.h"
 #include "app/service/ServiceRun.h"
 #include "base/CustomMessages.h"
 #include "base/StrResUnit.h"
+#include "platform/Console.h"
 #include "platform/Cp1251.h"
 #include "refund/DeskRegister.h"
 #include "refund/SearchInput.h"
@@ -20,7 +19,7 @@ TTerminalView::TAnswers AnswersOf(const TCommandLine& line, std::FILE* in) {
   if (line.Reason) answers.Choice = *line.Reason == 'O' ? mrYes : *line.Reason == 'R' ? mrNo : mrOk;
   if (line.CreditNote) answers.InputText = platform::Utf8ToCp1251(*line.CreditNote);
   answers.YesToAll = line.Yes;
-  answers.Interactive = in != nullptr && ::isatty(::fileno(in)) == 1;
+  answers.Interactive = platform::IsInteractive(in);
   return answers;
 }
 
@@ -40,6 +39,9 @@ int ExitStatusOf(TActionResult result) {
 int Perform(const TCommandLine& line, TMainForm& form, TTerminalView& view, std::FILE* out) {
   switch (line.Command) {
     case TCommand::cmdPorts:
+      // No list at all, with the reason shown (the system's port discovery failed), is a failure;
+      // an empty list is an answer.
+      if (view.Ports().empty() && view.ErrorsShown() > 0) return 1;
       for (const std::string& port : view.Ports()) TTerminalView::WriteText(out, port);
       return 0;
     case TCommand::cmdTest:

@@ -53,6 +53,7 @@ void TTerminalView::WriteText(std::FILE* stream, const std::string& cp1251) {
 }
 
 void TTerminalView::ShowError(const std::string& text) {
+  ++errorsShown_;
   WriteText(err_, text);
 }
 

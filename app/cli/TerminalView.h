@@ -57,6 +57,8 @@ class TTerminalView : public TMainView {
   const std::string& PlanText() const { return plan_; }
   const std::vector<std::string>& Ports() const { return ports_; }
   bool RefundEnabled() const { return refundEnabled_; }
+  // How many error boxes were shown.
+  int ErrorsShown() const { return errorsShown_; }
 
   // Writes cp1251 text to a stream as UTF-8, each "\r" (or "\r\n") one line break, ending with
   // a line break.
@@ -74,5 +76,6 @@ class TTerminalView : public TMainView {
   std::vector<std::string> ports_;
   int portIndex_ = -1;
   bool refundEnabled_ = false;
+  int errorsShown_ = 0;
   std::string status_[3];
 };

@@ -2,17 +2,11 @@
 
 #include <stdlib.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <vector>
 
-#include "app/demo/DemoJournal.h"
-#include "devsim/JournalReceipts.h"
-#include "devsim/JournalSide.h"
-#include "devsim/PrinterSim.h"
+#include "app/demo/DemoSides.h"
 #include "devsim/SimDevice.h"
-#include "serial/EnumPorts.h"
 
 namespace {
 
@@ -55,27 +49,13 @@ class ScopedPortsVariable {
   std::optional<std::string> previous_;
 };
 
-// The first COM number that names no port of this machine, so the demo hides no real device.
-int FirstFreeComNumber() {
-  std::vector<std::string> present;
-  try {
-    ListSerialPorts(&present);
-  } catch (...) {
-  }
-  for (int n = 1; n < 256; ++n)
-    if (std::find(present.begin(), present.end(), "COM" + std::to_string(n)) == present.end())
-      return n;
-  return 255;
-}
-
 }  // namespace
 
 struct TDemoDevice::TParts {
   PrivateDir dir;
   std::unique_ptr<ScopedPortsVariable> variable;
   std::unique_ptr<devsim::SimDevice> device;  // ends before the directory goes
-  std::shared_ptr<devsim::JournalSide> journal;
-  std::shared_ptr<devsim::PrinterSim> printer;
+  TDemoSides sides;
   std::string portName;
 };
 
@@ -85,8 +65,7 @@ std::unique_ptr<TDemoDevice> TDemoDevice::Start(std::string& error) {
     error = "no private directory for the port link";
     return nullptr;
   }
-  devsim::ReceiptJournal journal;
-  if (!devsim::LoadJournalText(DemoJournalText(), journal, &error)) return nullptr;
+  if (!MakeDemoSides(parts->sides, error)) return nullptr;
   parts->variable = std::make_unique<ScopedPortsVariable>(parts->dir.Path());
   try {
     parts->device = std::make_unique<devsim::SimDevice>();
@@ -94,13 +73,8 @@ std::unique_ptr<TDemoDevice> TDemoDevice::Start(std::string& error) {
     error = e.what();
     return nullptr;
   }
-  parts->journal = std::make_shared<devsim::JournalSide>(std::move(journal));
-  parts->device->AddSide(parts->journal);
-  parts->printer = std::make_shared<devsim::PrinterSim>();
-  parts->printer->SetDiagnosticAnswer("DEMO-FP1,1.00 01JAN26 1200,0000,00000000,DT000001,50123456");
-  parts->printer->SetCurrencyMode(3);
-  parts->printer->SetCash(0, 500000);  // 5000.00 in the drawer: every demo refund fits
-  parts->device->AddSide(parts->printer);
+  parts->device->AddSide(parts->sides.Journal);
+  parts->device->AddSide(parts->sides.Printer);
   parts->portName = parts->device->MapFreePort(parts->dir.Path(), FirstFreeComNumber());
   if (parts->portName.empty()) {
     error = "no free COM name for the demo device";
@@ -118,10 +92,5 @@ const std::string& TDemoDevice::PortName() const {
 }
 
 std::string TDemoDevice::PaperRoll() const {
-  std::string roll;
-  for (const std::string& receipt : parts_->printer->PaperRoll()) {
-    if (!roll.empty()) roll += "\r\r";
-    for (char c : receipt) roll += c == '\n' ? '\r' : c;
-  }
-  return roll;
+  return PaperRollText(*parts_->sides.Printer);
 }

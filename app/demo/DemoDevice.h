@@ -3,10 +3,12 @@
 #include <memory>
 #include <string>
 
-// The simulated fiscal device of the demo mode: started in-process on a private pseudo-terminal,
-// serving the demo journal and a printer with cash in its drawer, and mapped to a free COM name
-// in a private port directory for this run only (the process's STORNO_PORTS points there while
-// the device lives). Stopping it removes the mapping and the directory.
+// The simulated fiscal device of the demo mode, started in-process, serving the demo journal and a
+// printer with cash in its drawer under a free COM name for this run only. On Linux
+// (DemoDevice.cpp) it serves a private pseudo-terminal mapped in a private port directory (the
+// process's STORNO_PORTS points there while the device lives); stopping it removes the mapping and
+// the directory. On Windows (DemoDeviceMemory.cpp) it is an in-memory line that the process's
+// ports open under that name (DemoLine.h).
 class TDemoDevice {
  public:
   // The running device, or null with the reason in `error`.

@@ -22,8 +22,7 @@
 namespace {
 
 std::string ExeFileName() {
-  const auto slash = AppExePath.find_last_of('/');
-  return slash == std::string::npos ? AppExePath : AppExePath.substr(slash + 1);
+  return platform::FileNameOf(AppExePath);
 }
 
 }  // namespace

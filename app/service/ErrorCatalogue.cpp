@@ -19,7 +19,10 @@ const std::map<std::string, TEntry>& Catalogue() {
   static const std::map<std::string, TEntry> entries = {
       {"bad_request", {400, "Невалидна HTTP заявка.", false, 0}},
       {"bad_json", {400, "Тялото на заявката не е валиден JSON.", false, 0}},
-      {"body_too_large", {400, "Заявката е по-голяма от 64 kB.", false, 0}},
+      {"body_too_large", {413, "Заявката е по-голяма от 64 kB.", false, 0}},
+      {"request_timeout", {408, "Заявката не пристигна навреме.", false, 0}},
+      {"not_implemented", {501, "Услугата не чете тяло с такова кодиране.", false, 0}},
+      {"http_version_not_supported", {505, "Услугата говори само HTTP/1.0 и HTTP/1.1.", false, 0}},
       {"unknown_field", {400, "Заявката съдържа непознато поле.", false, 0}},
       {"wrong_type", {400, "Поле на заявката е от грешен тип или с невалидна стойност.", false, 0}},
       {"missing_field", {400, "Липсва задължително поле на заявката.", false, 0}},

@@ -1,8 +1,8 @@
 #include "app/service/IdempotentRefunds.h"
 
-#include "base/Sha256.h"
 #include "app/service/ResponseCodec.h"
 #include "base/FileLogger.h"
+#include "base/Sha256.h"
 #include "base/StrResUnit.h"
 #include "register/RefundRegister.h"
 

@@ -1,6 +1,8 @@
 #include "app/service/ServeOptions.h"
 
-#include <arpa/inet.h>
+#include <vector>
+
+#include "platform/Sockets.h"
 
 namespace {
 
@@ -16,10 +18,27 @@ std::optional<int> PortOf(const std::string& text) {
 }
 
 bool IsAddress(const std::string& address) {
-  in_addr v4{};
-  in6_addr v6{};
-  return address == "localhost" || ::inet_pton(AF_INET, address.c_str(), &v4) == 1 ||
-         ::inet_pton(AF_INET6, address.c_str(), &v6) == 1;
+  return address == "localhost" || platform::IsNumericAddress(address);
+}
+
+// The dotted quad's four numbers (each 0 to 255, without a leading zero), or none.
+std::optional<std::vector<int>> DottedQuad(const std::string& address) {
+  std::vector<int> parts(1, 0);
+  size_t digits = 0;
+  for (char c : address) {
+    if (c == '.') {
+      if (digits == 0 || parts.size() == 4) return std::nullopt;
+      parts.push_back(0);
+      digits = 0;
+    } else if (c >= '0' && c <= '9' && !(digits == 1 && parts.back() == 0)) {
+      parts.back() = parts.back() * 10 + (c - '0');
+      if (++digits > 3 || parts.back() > 255) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0 || parts.size() != 4) return std::nullopt;
+  return parts;
 }
 
 }  // namespace
@@ -44,15 +63,19 @@ std::optional<TServeOptions> ParseListen(const std::string& text) {
 
 bool IsLoopbackAddress(const std::string& address) {
   if (address == "localhost" || address == "::1") return true;
-  in_addr v4{};
-  if (::inet_pton(AF_INET, address.c_str(), &v4) != 1) return false;
-  return (ntohl(v4.s_addr) >> 24) == 127;
+  const auto quad = DottedQuad(address);
+  return quad && (*quad)[0] == 127;
 }
 
 std::string ServeOptionsProblem(const TServeOptions& options) {
   if (options.TlsCert.empty() != options.TlsKey.empty())
     return "--tls-cert and --tls-key go together";
   if (IsLoopbackAddress(options.Address)) return "";
+#ifdef STORNO_NO_TLS
+  return "listening on " + options.Address +
+         ", which other machines reach, needs TLS, which this build does not have: listen on "
+         "127.0.0.1";
+#endif
   if (options.TokenFile.empty() || options.TlsCert.empty())
     return "listening on " + options.Address +
            ", which other machines reach, needs --token-file and --tls-cert with --tls-key";

@@ -13,11 +13,11 @@
 #include "app/service/ServeOptions.h"
 #include "app/service/ServiceDesk.h"
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
+namespace net {
+class THttpServer;
+struct THttpRequest;
+struct THttpResponse;
+}  // namespace net
 namespace refreg {
 class RefundRegister;
 }
@@ -31,7 +31,8 @@ struct TServiceConfig {
   TRequestGuard Guard;
   std::string Version;
   std::size_t QueueCapacity = 4;  // device requests waiting besides the running one
-  std::size_t Threads = 16;       // connections served at once (reads are never queued)
+  // Connections open at once; at the limit a new one closes the oldest idle or slow one.
+  std::size_t Connections = 64;
 };
 
 // The refund service over HTTP/1.1 with JSON: the routes, the token check, the log line per
@@ -55,11 +56,14 @@ class TRefundService {
   void Stop();
 
  private:
-  void AddRoutes();
-  void GetReceipt(const httplib::Request& req, httplib::Response& res);
-  void PostRefund(const httplib::Request& req, httplib::Response& res);
-  void GetRefunds(const httplib::Request& req, httplib::Response& res);
-  void GetHealth(const httplib::Request& req, httplib::Response& res);
+  // Before the body is read: who may ask at all (pages, names, the token).
+  bool Screen(const net::THttpRequest& head, net::THttpResponse& refusal);
+  // The route of the path and method.
+  void Route(const net::THttpRequest& req, net::THttpResponse& res);
+  void GetReceipt(const std::string& number, net::THttpResponse& res);
+  void PostRefund(const net::THttpRequest& req, net::THttpResponse& res);
+  void GetRefunds(const net::THttpRequest& req, net::THttpResponse& res);
+  void GetHealth(net::THttpResponse& res);
   // Runs the work on the device's thread and waits for it; false with the error to answer when
   // the queue is full or stopping.
   bool OnDevice(const std::function<void()>& work, TServiceError& refusal);
@@ -76,10 +80,7 @@ class TRefundService {
   // The printer as it last identified itself, for a health answer while it is busy.
   std::mutex printerMutex_;
   std::optional<TPrinterIdentity> lastPrinter_;
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<net::THttpServer> server_;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
-  std::atomic<bool> serving_{false};  // Serve is running
-  struct TRequestLog;
-  std::unique_ptr<TRequestLog> log_;
 };

@@ -50,6 +50,9 @@ std::string ProgramData() {
 
 }  // namespace
 
+const char* const kPathSeparators = "\\/";
+const char kPathSeparator = '\\';
+
 bool IsExistingFile(const std::string& path) {
   const DWORD a = Attributes(path);
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);

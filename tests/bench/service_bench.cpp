@@ -9,7 +9,9 @@
 //    service itself adds (HTTP, JSON, the device queue's thread hop); and a register read over
 //    HTTP (GET /v1/refunds?receipt=N), which touches no device at all.
 //
-// usage: service_bench [PACED_RUNS] [MEMORY_RUNS]
+// 3. The service under load (ServiceLoad.h), the device still answered at once.
+//
+// usage: service_bench [PACED_RUNS] [MEMORY_RUNS] [LOAD_REQUESTS]
 #include <httplib.h>
 #include <stdlib.h>
 
@@ -21,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "ServiceLoad.h"
 #include "app/demo/DemoJournal.h"
 #include "app/service/ServiceRoutes.h"
 #include "base/FileLogger.h"
@@ -155,10 +158,16 @@ bool FromMemory(Bench& bench, int runs) {
 int main(int argc, char** argv) {
   const int pacedRuns = argc > 1 ? std::atoi(argv[1]) : 5;
   const int memoryRuns = argc > 2 ? std::atoi(argv[2]) : 200;
+  const int loadRequests = argc > 3 ? std::atoi(argv[3]) : 2000;
   // The log goes to the bench's temporary folder, not beside the bench.
   Bench bench;
   if (!bench.Start()) return 1;
-  const bool ok = Paced(bench, pacedRuns) && FromMemory(bench, memoryRuns);
+  bool ok = Paced(bench, pacedRuns) && FromMemory(bench, memoryRuns);
+  if (ok) {
+    SkippingClock clock;
+    platform::ScopedClock scoped(clock);
+    ok = ServiceLoad(bench.service->Port(), loadRequests);
+  }
   ShutdownLogger();
   if (!ok) std::fprintf(stderr, "a request failed\n");
   return ok ? 0 : 1;

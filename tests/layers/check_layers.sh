@@ -14,6 +14,7 @@ declare -A allowed=(
   [printer]="printer serial base platform"
   [journal]="journal serial base platform"
   [devsim]="devsim serial platform"
+  [net]="net platform"
   [refund]="refund register receipt printer journal serial base platform"
 )
 bad=0

@@ -14,6 +14,7 @@
 #include <future>
 #include <thread>
 
+#include "RawHttp.h"
 #include "ServeRunner.h"
 #include "common/TempDir.h"
 
@@ -131,8 +132,13 @@ TEST_F(ServeProcess, OverTlsOnlyTheTokenIsServedAndSigtermLetsTheRefundFinish) {
   for (int i = 0; i < 1000 && !std::filesystem::exists(dir_.File("pause/paused")); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(std::filesystem::exists(dir_.File("pause/paused")));
+  // A client that holds a connection and sends nothing is dropped at once, while the refund
+  // is still held: a stop does not wait for the clients (nor for the handshake's own limit).
+  RawConnection idle(port, 5);
+  ASSERT_TRUE(idle.Connected());
   storno_.Signal(SIGTERM);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(idle.ReadToEnd(), "");
+  EXPECT_TRUE(idle.ClosedByService());
   TempDir::Write(dir_.File("pause/resume"), "");
   const auto answered = refund.get();
   ASSERT_TRUE(answered);

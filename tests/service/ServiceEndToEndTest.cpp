@@ -315,7 +315,7 @@ TEST_F(ServiceEndToEnd, MalformedRequestsAreRefusedBeforeTheDevice) {
     SCOPED_TRACE(c.what);
     const auto result = Post(c.body);
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, 400) << result->body;
+    EXPECT_EQ(result->status, c.error == "body_too_large" ? 413 : 400) << result->body;
     EXPECT_EQ(Json(result)["error"], c.error) << result->body;
   }
   EXPECT_TRUE(printer_->Commands().empty());

@@ -1,10 +1,6 @@
 // The service is for programs, never for web pages: what a page can make a browser send is
 // refused before the device is touched, and the HTTP edges answer as HTTP/1.1 says.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include "RawHttp.h"
 #include "ServiceFixture.h"
 #include "app/service/RequestGuard.h"
 
@@ -14,30 +10,6 @@ using ServiceGuardTest = ServiceFixture;
 
 // What an HTML form with enctype=text/plain on any page posts: no script needed.
 const std::string kFormBody = R"({"receipt":1006,"reason":"R","requestId":"x="})";
-
-// Sends raw bytes on a connection of its own and reads until the service closes it (or 5 s).
-std::string Raw(int port, const std::string& bytes) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return "";
-  timeval limit{5, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  [[maybe_unused]] const auto sent = ::send(fd, bytes.data(), bytes.size(), 0);
-  std::string answer;
-  char buffer[4096];
-  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, n);
-  ::close(fd);
-  return answer;
-}
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 TEST_F(ServiceGuardTest, WhatAPageCanSendIsRefusedBeforeTheDevice) {
   StartService();

@@ -119,7 +119,8 @@ TEST(ServeOptions, ListenAddressesAndWhatGuardsThem) {
   }
   for (const char* loopback : {"127.0.0.1", "127.1.2.3", "::1", "localhost"})
     EXPECT_TRUE(IsLoopbackAddress(loopback)) << loopback;
-  for (const char* other : {"0.0.0.0", "10.0.0.1", "::", "128.0.0.1"})
+  for (const char* other : {"0.0.0.0", "10.0.0.1", "::", "128.0.0.1", "127.0.0", "127.0.0.256",
+                            "127.0.0.1.1", "0127.0.0.1", "127..0.1", "127.0.0.1 "})
     EXPECT_FALSE(IsLoopbackAddress(other)) << other;
 
   TServeOptions open;

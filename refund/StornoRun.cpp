@@ -18,7 +18,6 @@
 #include "refund/CashInsufficient.h"
 #include "refund/CreditNoteQuestion.h"
 #include "refund/DateTimeText.h"
-#include "refund/DeviceFailureText.h"
 #include "refund/LetterMappings.h"
 #include "refund/PlanLinePrinter.h"
 #include "refund/PrinterConnection.h"

@@ -1,7 +1,6 @@
 #include "app/StornoMain.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,14 +42,6 @@ int NoDisplay(bool demo) {
 
 }  // namespace
 
-bool DisplayAvailable() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return true;
-  }
-  return false;
-}
-
 int StornoMain(int argc, char** argv, const WindowRunner& runWindow) {
   platform::UseUtf8Console();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -66,7 +57,7 @@ int StornoMain(int argc, char** argv, const WindowRunner& runWindow) {
     return 0;
   }
   const bool window = line.Command == TCommand::cmdWindow;
-  if (window && !DisplayAvailable()) return NoDisplay(line.Demo);
+  if (window && !platform::DisplayAvailable()) return NoDisplay(line.Demo);
 
   TStartOptions options;
   options.PortName = line.PortName;

@@ -16,4 +16,8 @@ bool IsInteractive(std::FILE* stream);
 // show the bytes in its own code page unless told.
 void UseUtf8Console();
 
+// Whether a window can be shown: on Linux an X or Wayland display is named; Windows always has
+// its desktop.
+bool DisplayAvailable();
+
 }  // namespace platform

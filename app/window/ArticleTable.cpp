@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "app/window/QtText.h"
-#include "app/window/QuantityText.h"
+#include "app/windowlogic/QuantityText.h"
 #include "refund/TextUtil.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "app/window/DialogButtonLayout.h"
+#include "app/windowlogic/DialogButtonLayout.h"
 #include "app/window/LatinShortcuts.h"
 #include "app/window/Translations.h"
 

@@ -8,7 +8,7 @@
 #include "app/desk/MainView.h"
 #include "app/window/ActionRunner.h"
 #include "app/window/WaitUnit.h"
-#include "app/window/WindowStateStore.h"
+#include "app/windowlogic/WindowStateStore.h"
 
 class TMainForm;
 class TStornoWindow;

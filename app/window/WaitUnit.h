@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/window/WaitBar.h"
+#include "app/windowlogic/WaitBar.h"
 
 class QLabel;
 class TGaugeStrip;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/window/WindowStateStore.h"
+#include "app/windowlogic/WindowStateStore.h"
 
 class TStornoWindow;
 

@@ -1,5 +1,8 @@
 #include <unistd.h>
 
+#include <cstdlib>
+#include <initializer_list>
+
 #include "platform/Console.h"
 
 namespace platform {
@@ -9,5 +12,13 @@ bool IsInteractive(std::FILE* stream) {
 }
 
 void UseUtf8Console() {}
+
+bool DisplayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
 
 }  // namespace platform

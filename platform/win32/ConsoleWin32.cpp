@@ -41,4 +41,8 @@ void UseUtf8Console() {
   std::atexit(RestoreCodePages);
 }
 
+bool DisplayAvailable() {
+  return true;
+}
+
 }  // namespace platform

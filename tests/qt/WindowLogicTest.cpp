@@ -5,10 +5,10 @@
 #include <optional>
 #include <sstream>
 
-#include "app/window/DialogButtonLayout.h"
-#include "app/window/QuantityText.h"
-#include "app/window/WaitBar.h"
-#include "app/window/WindowStateStore.h"
+#include "app/windowlogic/DialogButtonLayout.h"
+#include "app/windowlogic/QuantityText.h"
+#include "app/windowlogic/WaitBar.h"
+#include "app/windowlogic/WindowStateStore.h"
 #include "platform/IniFile.h"
 #include "refund/TextUtil.h"
 

@@ -1,4 +1,4 @@
-#include "app/window/WaitBar.h"
+#include "app/windowlogic/WaitBar.h"
 
 int WaitBarStep(int width) {
   const int step = width / 50;

@@ -1,4 +1,4 @@
-#include "app/window/QuantityText.h"
+#include "app/windowlogic/QuantityText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/window/WindowStateStore.h"
+#include "app/windowlogic/WindowStateStore.h"
 
 #include <charconv>
 #include <climits>

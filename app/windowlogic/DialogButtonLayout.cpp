@@ -1,4 +1,4 @@
-#include "app/window/DialogButtonLayout.h"
+#include "app/windowlogic/DialogButtonLayout.h"
 
 #include <cstddef>
 

@@ -25,11 +25,12 @@ export DEBIAN_FRONTEND=noninteractive
 
 if [ "${SKIP_SETUP:-}" != 1 ]; then
   bash scripts/setup.sh
-  # mingw-w64 (posix threads) and its windres, Wine to run the tests, GoogleTest's sources, and
-  # what making SQLite's amalgamation takes (dpkg-source, tclsh, a host C compiler).
+  # mingw-w64 (posix threads) and its windres, Wine to run the tests, GoogleTest's sources, what
+  # making SQLite's amalgamation takes (dpkg-source, tclsh, a host C compiler), NSIS for the
+  # installer, and ImageMagick's import for the native window's screenshots under Xvfb.
   $SUDO apt-get install -y -qq --no-install-recommends \
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-    wine wine64 googletest dpkg-dev tcl gcc make xz-utils util-linux nsis >/dev/null
+    wine wine64 googletest dpkg-dev tcl gcc make xz-utils util-linux nsis imagemagick >/dev/null
   echo "windows: packages installed"
 fi
 [ "${1:-}" != --packages-only ] || exit 0

@@ -33,7 +33,6 @@ void PrinterSim::Handle(const PrinterRequest& request, SimLine& line) {
     answer = Execute(request.cmd, request.data);
     last_ = std::make_pair(key, answer);
     if (commandHook_) commandHook_(request.cmd);
-    workHold_.WorkOn(request.cmd, line);
   }
   if (fault && fault->kind == PrinterFault::kAnswerLost) {
     lineLost_ = true;

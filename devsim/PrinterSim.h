@@ -14,7 +14,6 @@
 #include "devsim/PrinterFrames.h"
 #include "devsim/PrinterSimArithmetic.h"
 #include "devsim/PrinterSimLineWatch.h"
-#include "devsim/PrinterWorkHold.h"
 #include "devsim/SimSide.h"
 
 namespace devsim {
@@ -65,8 +64,6 @@ class PrinterSim : public SimSide {
   // goes out: where a test ends the host process to see what the next attempt does. It runs
   // under the simulator's lock and must not call back into it.
   void SetCommandHook(std::function<void(uint8_t cmd)> hook);
-  // Holds a command at work, busy on the line, until the test lets it answer.
-  PrinterWorkHold& WorkHold() { return workHold_; }
   // Status bit [byteNo/bitNo] is set in every answer to `cmd` (0: every answer).
   void ForceStatusBit(uint8_t cmd, int byteNo, int bitNo);
   // `cmd` is answered with `data` (such as "E:1234") and not run, once `after` of them have run
@@ -164,7 +161,6 @@ class PrinterSim : public SimSide {
   std::multimap<uint8_t, std::pair<int, int>> forcedBits_;
   std::map<uint8_t, ErrorAnswer> errorAnswers_;
   std::function<void(uint8_t)> commandHook_;
-  PrinterWorkHold workHold_;
   std::vector<uint8_t> commands_;
   std::vector<std::string> requests_;
   int executed_ = 0;

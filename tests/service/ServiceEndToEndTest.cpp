@@ -16,22 +16,29 @@ std::string RefundBody(int receipt, const std::string& requestId, const std::str
          requestId + "\"" + extra + "}";
 }
 
-// Holds the printer at work on one command (busy on the line, as a slow printer is) while the
-// test sends its other requests, however long they take on a loaded machine.
-class PrinterGate {
+// Holds a refund just after its receipt opened on the printer (the refund layer's test pause
+// point), with the device idle meanwhile, until the test lets it go on: the refund is then still
+// running however long the test's other requests take.
+class RefundPause {
  public:
-  void Hold(devsim::PrinterSim& printer, uint8_t cmd) {
-    hold_ = &printer.WorkHold();
-    hold_->Hold(cmd);
+  explicit RefundPause(const TempDir& dir) : dir_(dir.File("pause")) {
+    std::filesystem::create_directories(dir_);
+    ::setenv("STORNO_TEST_PAUSE", ("after-open:" + dir_).c_str(), 1);
   }
-  void WaitReached() { ASSERT_TRUE(hold_->WaitReached(std::chrono::seconds(30))); }
-  void Open() { hold_->Release(); }
-  ~PrinterGate() {
-    if (hold_) hold_->Release();
+  ~RefundPause() { Open(); }
+  void WaitReached() {
+    for (int i = 0; i < 3000 && !std::filesystem::exists(dir_ + "/paused"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(dir_ + "/paused"));
+  }
+  // The held refund goes on; later ones are not held.
+  void Open() {
+    ::unsetenv("STORNO_TEST_PAUSE");
+    if (std::filesystem::exists(dir_ + "/paused")) TempDir::Write(dir_ + "/resume", "");
   }
 
  private:
-  devsim::PrinterWorkHold* hold_ = nullptr;
+  std::string dir_;
 };
 
 class ServiceEndToEnd : public ServiceFixture {};
@@ -179,8 +186,7 @@ TEST_F(ServiceEndToEnd, EveryQuestionIsAFieldAndOneWithoutItsFieldNamesIt) {
 
 TEST_F(ServiceEndToEnd, TheSameRequestIdTwiceAndWhileStillPrintingPrintsOneRefund) {
   StartService();
-  PrinterGate gate;
-  gate.Hold(*printer_, 0x31);  // the first article is printed; the refund is still going on
+  RefundPause gate(dir_);  // the refund receipt is open; the refund is still going on
   auto firstClient = NewClient();
   auto first = std::async(std::launch::async,
                           [&] { return Post(RefundBody(1001, "pos-7"), firstClient.get()); });
@@ -360,8 +366,7 @@ TEST_F(ServiceEndToEnd, AFullDeviceQueueAnswersBusyAndReadsGoOn) {
   TServiceConfig config;
   config.QueueCapacity = 1;
   StartService(config);
-  PrinterGate gate;
-  gate.Hold(*printer_, 0x31);
+  RefundPause gate(dir_);
   auto c1 = NewClient(), c2 = NewClient();
   auto running =
       std::async(std::launch::async, [&] { return Post(RefundBody(1001, "b-1"), c1.get()); });

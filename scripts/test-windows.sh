@@ -39,5 +39,14 @@ SKIP_SETUP=1 STORNO_WIN_BUILD="$build" STORNO_HOST_DEVSIM="$devsim" STORNO_HOST_
   JOBS="$jobs" bash scripts/windows.sh
 
 echo "== windows: test under Wine"
+# One wineserver for the build's prefix through the whole run. A server left to itself ends a few
+# seconds after its last program, and a test that starts just then loses its connection to it
+# ("wine client error: recvmsg: Connection reset by peer").
+WINEPREFIX_OF_BUILD="$build/wine-prefix"
+WINEPREFIX="$WINEPREFIX_OF_BUILD" WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all \
+  flock "$WINEPREFIX_OF_BUILD.lock" sh -c \
+  '[ -f "$WINEPREFIX/system.reg" ] || { wineboot -i >/dev/null 2>&1 && wineserver -w; }'
+WINEPREFIX="$WINEPREFIX_OF_BUILD" wineserver -p
+trap 'WINEPREFIX="$WINEPREFIX_OF_BUILD" wineserver -k 2>/dev/null || true' EXIT
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs"
 echo "== windows: all tests passed"

@@ -37,15 +37,27 @@ bool MakeNonBlocking(SOCKET socket) {
   return ::ioctlsocket(socket, FIONBIO, &on) == 0;
 }
 
-// One select() of the socket (for reading or writing) and of the waker.
-IoStatus Wait(SOCKET socket, bool forWrite, int64_t timeoutMs, const Waker* waker) {
+enum class WaitFor { Read, Write, Connect };
+
+// One select() of the socket and of the waker. The socket stands in one set only: Wine 8's
+// select() asserts in its server when one socket is in two sets and both fire (as reading and
+// "failed" do once the peer closes), which ends every program of the prefix. A reset or closed
+// peer shows as readable or writable anyway; only a connection attempt reports its failure
+// through the failed set alone, and there nothing else fires.
+IoStatus Wait(SOCKET socket, WaitFor what, int64_t timeoutMs, const Waker* waker) {
   if (waker && waker->Raised()) return IoStatus::Woken;
   fd_set readable, writable, failed;
   FD_ZERO(&readable);
   FD_ZERO(&writable);
   FD_ZERO(&failed);
-  FD_SET(socket, forWrite ? &writable : &readable);
-  FD_SET(socket, &failed);
+  if (what == WaitFor::Read) {
+    FD_SET(socket, &readable);
+  } else if (what == WaitFor::Write) {
+    FD_SET(socket, &writable);
+  } else {
+    FD_SET(socket, &writable);
+    FD_SET(socket, &failed);
+  }
   const bool watchWaker = waker && waker->Valid();
   if (watchWaker) FD_SET(static_cast<SOCKET>(waker->WatchHandle()), &readable);
   timeval limit{};
@@ -162,16 +174,17 @@ void Waker::Raise() {
 }
 
 IoStatus WaitReadable(const Socket& socket, int64_t timeoutMs, const Waker* waker) {
-  return Wait(Raw(socket), false, timeoutMs, waker);
+  return Wait(Raw(socket), WaitFor::Read, timeoutMs, waker);
 }
 
 IoStatus WaitWritable(const Socket& socket, int64_t timeoutMs) {
-  return Wait(Raw(socket), true, timeoutMs, nullptr);
+  return Wait(Raw(socket), WaitFor::Write, timeoutMs, nullptr);
 }
 
 IoStatus WaitWoken(const Waker& waker, int64_t timeoutMs) {
   if (!waker.Valid()) return IoStatus::Failed;
-  return Wait(static_cast<SOCKET>(waker.WatchHandle()), false, timeoutMs, nullptr) == IoStatus::Ok
+  return Wait(static_cast<SOCKET>(waker.WatchHandle()), WaitFor::Read, timeoutMs, nullptr) ==
+                 IoStatus::Ok
              ? IoStatus::Woken
              : IoStatus::Timeout;
 }
@@ -262,7 +275,7 @@ Socket ConnectTcp(const std::string& address, int port, int64_t timeoutMs, std::
     error = "cannot connect: " + SystemText(::WSAGetLastError());
     return {};
   }
-  if (WaitWritable(socket, timeoutMs) != IoStatus::Ok) {
+  if (Wait(Raw(socket), WaitFor::Connect, timeoutMs, nullptr) != IoStatus::Ok) {
     error = "cannot connect: no answer in time";
     return {};
   }

@@ -47,6 +47,9 @@ WINEPREFIX="$WINEPREFIX_OF_BUILD" WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-
   flock "$WINEPREFIX_OF_BUILD.lock" sh -c \
   '[ -f "$WINEPREFIX/system.reg" ] || { wineboot -i >/dev/null 2>&1 && wineserver -w; }'
 WINEPREFIX="$WINEPREFIX_OF_BUILD" wineserver -p
+# Wine's own services (started with the first program) live as long as the server: started here,
+# away from the tests, they hold no test's output open, which CTest would wait for.
+WINEPREFIX="$WINEPREFIX_OF_BUILD" WINEDEBUG=-all wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 trap 'WINEPREFIX="$WINEPREFIX_OF_BUILD" wineserver -k 2>/dev/null || true' EXIT
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs"
 echo "== windows: all tests passed"

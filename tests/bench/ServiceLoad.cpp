@@ -1,10 +1,5 @@
 #include "ServiceLoad.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "common/HttpTestClient.h"
 
 namespace {
 
@@ -37,51 +34,11 @@ double MemoryMb(const char* field) {
   return 0;
 }
 
-class Socket {
- public:
-  explicit Socket(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ok_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    timeval limit{30, 0};
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  }
-  ~Socket() { ::close(fd_); }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-
-  bool Send(const std::string& bytes) {
-    return ok_ && ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
-                      static_cast<ssize_t>(bytes.size());
-  }
-  // One answer: the head, then as many body bytes as its Content-Length says. Its status, or 0.
-  int Answer() {
-    size_t end;
-    while ((end = buffer_.find("\r\n\r\n")) == std::string::npos)
-      if (!Fill()) return 0;
-    const size_t at = buffer_.find("Content-Length: ");
-    const size_t length = at < end ? std::stoul(buffer_.substr(at + 16)) : 0;
-    while (buffer_.size() < end + 4 + length)
-      if (!Fill()) return 0;
-    const int status = std::atoi(buffer_.c_str() + 9);
-    buffer_.erase(0, end + 4 + length);
-    return status;
-  }
-
- private:
-  bool Fill() {
-    char chunk[8192];
-    const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-    if (n <= 0) return false;
-    buffer_.append(chunk, static_cast<size_t>(n));
-    return true;
-  }
-  int fd_;
-  bool ok_;
-  std::string buffer_;
-};
+// The status of the next answer, or 0 when none came.
+int StatusOf(THttpTestClient& client) {
+  const auto answer = client.Read();
+  return answer ? answer->Status : 0;
+}
 
 const std::string kRead = "GET /v1/refunds?receipt=1006 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 const std::string kHealth = "GET /v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
@@ -94,18 +51,18 @@ void Report(const char* what, const std::vector<double>& ms, double totalMs) {
 bool Throughput(int port, int requests) {
   std::vector<double> kept, fresh;
   const auto keptStart = Clock::now();
-  Socket one(port);
+  THttpTestClient one(port);
   for (int i = 0; i < requests; ++i) {
     const auto start = Clock::now();
-    if (!one.Send(kRead) || one.Answer() != 200) return false;
+    if (!one.Send(kRead) || StatusOf(one) != 200) return false;
     kept.push_back(MsSince(start));
   }
   const double keptMs = MsSince(keptStart);
   const auto freshStart = Clock::now();
   for (int i = 0; i < requests; ++i) {
     const auto start = Clock::now();
-    Socket each(port);
-    if (!each.Send(kRead) || each.Answer() != 200) return false;
+    THttpTestClient each(port);
+    if (!each.Send(kRead) || StatusOf(each) != 200) return false;
     fresh.push_back(MsSince(start));
   }
   std::printf("register reads (GET /v1/refunds?receipt=1006), %d each:\n", requests);
@@ -115,13 +72,13 @@ bool Throughput(int port, int requests) {
 }
 
 bool HealthAmongIdle(int port) {
-  std::vector<std::unique_ptr<Socket>> idle;
-  for (int i = 0; i < 200; ++i) idle.push_back(std::make_unique<Socket>(port));
+  std::vector<std::unique_ptr<THttpTestClient>> idle;
+  for (int i = 0; i < 200; ++i) idle.push_back(std::make_unique<THttpTestClient>(port));
   std::vector<double> ms;
   for (int i = 0; i < 50; ++i) {
     const auto start = Clock::now();
-    Socket own(port);
-    if (!own.Send(kHealth) || own.Answer() != 200) return false;
+    THttpTestClient own(port);
+    if (!own.Send(kHealth) || StatusOf(own) != 200) return false;
     ms.push_back(MsSince(start));
   }
   std::printf(
@@ -134,11 +91,11 @@ bool HealthAmongIdle(int port) {
 // Sends `total` bytes made by `piece` after `head`, as fast as the service takes them, and
 // reports the status it answered (0: none, the connection dropped).
 int Flood(int port, const std::string& head, const std::string& piece, size_t total) {
-  Socket flood(port);
+  THttpTestClient flood(port);
   flood.Send(head);
   for (size_t sent = 0; sent < total && flood.Send(piece); sent += piece.size()) {
   }
-  return flood.Answer();
+  return StatusOf(flood);
 }
 
 void Floods(int port) {

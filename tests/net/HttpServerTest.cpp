@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "net/HttpServer.h"
-#include "net/HttpTestClient.h"
+#include "common/HttpTestClient.h"
 
 namespace {
 

@@ -134,11 +134,11 @@ TEST_F(ServeProcess, OverTlsOnlyTheTokenIsServedAndSigtermLetsTheRefundFinish) {
   ASSERT_TRUE(std::filesystem::exists(dir_.File("pause/paused")));
   // A client that holds a connection and sends nothing is dropped at once, while the refund
   // is still held: a stop does not wait for the clients (nor for the handshake's own limit).
-  RawConnection idle(port, 5);
-  ASSERT_TRUE(idle.Connected());
+  THttpTestClient idle(port);
   storno_.Signal(SIGTERM);
-  EXPECT_EQ(idle.ReadToEnd(), "");
-  EXPECT_TRUE(idle.ClosedByService());
+  platform::IoStatus end = platform::IoStatus::Ok;
+  EXPECT_EQ(idle.ReadToEnd(5000, &end), "");
+  EXPECT_EQ(end, platform::IoStatus::Closed);
   TempDir::Write(dir_.File("pause/resume"), "");
   const auto answered = refund.get();
   ASSERT_TRUE(answered);

@@ -84,9 +84,9 @@ TEST_F(ServiceBounds, PipelinedRequestsAreAllAnsweredInOrderAndAHalfClosedClient
   EXPECT_EQ(Count(pipelined.substr(notFound), "HTTP/1.1 200 "), 2u) << pipelined;
 
   // The request whole, then the client's writing side shut: the refund is printed and answered.
-  RawConnection halfClosed(service_->Port());
+  THttpTestClient halfClosed(service_->Port());
   ASSERT_TRUE(halfClosed.Send(RefundPost(1001, "half-1", "Connection: close\r\n")));
-  halfClosed.HalfClose();
+  halfClosed.ShutdownWrite();
   const std::string answer = halfClosed.ReadToEnd();
   EXPECT_EQ(answer.rfind("HTTP/1.1 201 ", 0), 0u) << answer;
   EXPECT_EQ(ClosedRefundsOf(1001), 1u);
@@ -98,10 +98,9 @@ TEST_F(ServiceBounds, SlowAndIdleConnectionsKeepNeitherARefundNorTheHealthOut) {
   StartService(config);
   // Three times as many connections as the service keeps: some never send a byte, others stop
   // in the middle of their request.
-  std::vector<std::unique_ptr<RawConnection>> crowd;
+  std::vector<std::unique_ptr<THttpTestClient>> crowd;
   for (int i = 0; i < 48; ++i) {
-    crowd.push_back(std::make_unique<RawConnection>(service_->Port()));
-    ASSERT_TRUE(crowd.back()->Connected());
+    crowd.push_back(std::make_unique<THttpTestClient>(service_->Port()));
     if (i % 2 == 1) {
       ASSERT_TRUE(crowd.back()->Send("GET /v1/health HTTP/1.1\r\nHo"));
     }

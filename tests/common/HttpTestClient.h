@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -8,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "net/HttpMessage.h"
 #include "platform/Sockets.h"
 
-// A client over the sockets seam that sends raw bytes and reads answers back, so that the same
-// tests run on Linux and under Wine.
+// A client over the sockets seam that sends raw bytes and reads answers back (what an HTTP
+// client library would not send: half a request, a half-close, a flood), so that the same tests
+// run on Linux and under Wine.
 class THttpTestClient {
  public:
   struct TAnswer {
@@ -75,6 +76,16 @@ class THttpTestClient {
     const platform::IoStatus end = End(timeoutMs);
     return (end == platform::IoStatus::Closed || end == platform::IoStatus::Failed) &&
            pending_.empty();
+  }
+
+  // Everything still to come until the server ends the connection (or the time runs out), with
+  // what was read and not yet taken; `end` (when given) receives how reading ended.
+  std::string ReadToEnd(int64_t timeoutMs = kPatienceMs, platform::IoStatus* end = nullptr) {
+    const platform::IoStatus ended = End(timeoutMs);
+    if (end) *end = ended;
+    std::string all;
+    all.swap(pending_);
+    return all;
   }
 
   // How reading ended: Closed for an orderly end of input, Failed for a reset, Timeout.

@@ -308,6 +308,10 @@ bool NoDelay(const Socket& socket) {
 }
 
 bool IsNumericAddress(const std::string& text) {
+  // Winsock's functions are to be called between WSAStartup and WSACleanup, and the command line
+  // asks this before any server has started them.
+  const SocketLibrary library;
+  if (!library.Ok()) return false;
   in_addr v4{};
   in6_addr v6{};
   return ::inet_pton(AF_INET, text.c_str(), &v4) == 1 ||

@@ -8,6 +8,7 @@
 #include "app/win32/WinCommon.h"
 #include "app/win32/WinText.h"
 #include "app/windowlogic/DialogButtonLayout.h"
+#include "app/windowlogic/DialogTexts.h"
 
 namespace {
 
@@ -47,16 +48,6 @@ std::wstring WithoutMarks(const std::wstring& caption) {
     plain += caption[i];
   }
   return plain;
-}
-
-std::string Utf8Of(const std::wstring& text) {
-  // The layout counts characters by UTF-8 lead bytes.
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                    0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), n,
-                      nullptr, nullptr);
-  return utf8;
 }
 
 class TChoiceDialog : public TWindowBase {
@@ -270,33 +261,12 @@ LRESULT TChoiceDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 std::wstring StandardCaption(TMsgDlgBtn kind) {
-  switch (kind) {
-    case TMsgDlgBtn::mbYes:
-      return L"&Да";
-    case TMsgDlgBtn::mbNo:
-      return L"&Не";
-    case TMsgDlgBtn::mbOK:
-      return L"Добре";
-    case TMsgDlgBtn::mbCancel:
-      return L"Отказ";
-  }
-  return L"Отказ";
+  return WideOfUtf8(StandardButtonText(kind));
 }
 
 std::wstring MessageBoxTitle(TMsgDlgType type) {
-  switch (type) {
-    case TMsgDlgType::mtWarning:
-      return L"Внимание";
-    case TMsgDlgType::mtError:
-      return L"Грешка";
-    case TMsgDlgType::mtInformation:
-      return L"Информация";
-    case TMsgDlgType::mtConfirmation:
-      return L"Потвърждение";
-    case TMsgDlgType::mtCustom:
-      break;
-  }
-  return L"Сторниране на касова бележка";
+  const std::string title = MessageBoxTitleText(type);
+  return title.empty() ? L"Сторниране на касова бележка" : WideOfUtf8(title);
 }
 
 int MessageDlgWithCaptions(HWND owner, const std::wstring& message, TMsgDlgType type,

@@ -4,8 +4,7 @@
 
 #include "platform/Cp1251.h"
 
-std::wstring Wide(const std::string& cp1251) {
-  const std::string utf8 = platform::Cp1251ToUtf8(cp1251);
+std::wstring WideOfUtf8(const std::string& utf8) {
   if (utf8.empty()) return {};
   const int n =
       MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -14,14 +13,22 @@ std::wstring Wide(const std::string& cp1251) {
   return text;
 }
 
-std::string Narrow(const std::wstring& text) {
+std::string Utf8Of(const std::wstring& text) {
   if (text.empty()) return {};
   const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
                                     0, nullptr, nullptr);
   std::string utf8(static_cast<std::size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), n,
                       nullptr, nullptr);
-  return platform::Utf8ToCp1251(utf8);
+  return utf8;
+}
+
+std::wstring Wide(const std::string& cp1251) {
+  return WideOfUtf8(platform::Cp1251ToUtf8(cp1251));
+}
+
+std::string Narrow(const std::wstring& text) {
+  return platform::Utf8ToCp1251(Utf8Of(text));
 }
 
 std::wstring MultiLine(const std::string& cp1251) {

@@ -9,9 +9,10 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "app/windowlogic/DialogButtonLayout.h"
 #include "app/window/LatinShortcuts.h"
 #include "app/window/Translations.h"
+#include "app/windowlogic/DialogButtonLayout.h"
+#include "app/windowlogic/DialogTexts.h"
 
 namespace {
 
@@ -65,19 +66,8 @@ std::vector<TMsgDlgBtn> InToolkitOrder(const std::vector<TMsgDlgBtn>& requested)
 }  // namespace
 
 QString MessageBoxTitle(TMsgDlgType type) {
-  switch (type) {
-    case TMsgDlgType::mtWarning:
-      return QStringLiteral("Внимание");
-    case TMsgDlgType::mtError:
-      return QStringLiteral("Грешка");
-    case TMsgDlgType::mtInformation:
-      return QStringLiteral("Информация");
-    case TMsgDlgType::mtConfirmation:
-      return QStringLiteral("Потвърждение");
-    case TMsgDlgType::mtCustom:
-      break;
-  }
-  return QApplication::applicationName();
+  const std::string title = MessageBoxTitleText(type);
+  return title.empty() ? QApplication::applicationName() : QString::fromUtf8(title.c_str());
 }
 
 TChoiceDialog::TChoiceDialog(QWidget* parent, const QString& message, TMsgDlgType type,

@@ -5,25 +5,23 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "app/windowlogic/DialogTexts.h"
+
 namespace {
 
-struct TCaption {
-  const char* source;  // Qt's own text, as its translations know it
-  const char* own;     // ours, when no translation has it
-};
-
-TCaption CaptionOf(TMsgDlgBtn kind) {
+// Qt's own text of each standard button, as its translations know it.
+const char* QtSourceOf(TMsgDlgBtn kind) {
   switch (kind) {
     case TMsgDlgBtn::mbYes:
-      return {"&Yes", "&Да"};
+      return "&Yes";
     case TMsgDlgBtn::mbNo:
-      return {"&No", "&Не"};
+      return "&No";
     case TMsgDlgBtn::mbOK:
-      return {"OK", "Добре"};
+      return "OK";
     case TMsgDlgBtn::mbCancel:
-      return {"Cancel", "Отказ"};
+      return "Cancel";
   }
-  return {"Cancel", "Отказ"};
+  return "Cancel";
 }
 
 }  // namespace
@@ -40,8 +38,8 @@ bool InstallBulgarianTranslations(QCoreApplication& app) {
 }
 
 QString StandardButtonCaption(TMsgDlgBtn kind) {
-  const TCaption caption = CaptionOf(kind);
-  const QString translated = QCoreApplication::translate("QPlatformTheme", caption.source);
-  if (translated != QLatin1String(caption.source)) return translated;
-  return QString::fromUtf8(caption.own);
+  const char* source = QtSourceOf(kind);
+  const QString translated = QCoreApplication::translate("QPlatformTheme", source);
+  if (translated != QLatin1String(source)) return translated;
+  return QString::fromUtf8(StandardButtonText(kind).c_str());
 }

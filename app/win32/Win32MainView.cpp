@@ -7,25 +7,8 @@
 #include "app/win32/MessageBoxes.h"
 #include "app/win32/WinText.h"
 #include "app/win32/WindowPlacement.h"
-#include "base/CustomMessages.h"
+#include "app/windowlogic/GuardedAction.h"
 #include "base/FileLogger.h"
-
-namespace {
-
-std::string RunGuarded(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EAbort&) {
-    // The silent exception ends an action without a word.
-  } catch (const std::exception& e) {
-    return e.what()[0] ? e.what() : "Unknown error";
-  } catch (...) {
-    return "Unknown error";
-  }
-  return {};
-}
-
-}  // namespace
 
 TWin32MainView::TWin32MainView()
     : guiThread_(GetCurrentThreadId()), window_(std::make_unique<TWin32MainWindow>()) {

@@ -4,24 +4,7 @@
 #include <QMetaObject>
 #include <exception>
 
-#include "base/CustomMessages.h"
-
-namespace {
-
-std::string RunGuarded(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EAbort&) {
-    // The silent exception ends an action without a word.
-  } catch (const std::exception& e) {
-    return e.what()[0] ? e.what() : "Unknown error";
-  } catch (...) {
-    return "Unknown error";
-  }
-  return {};
-}
-
-}  // namespace
+#include "app/windowlogic/GuardedAction.h"
 
 TActionRunner::~TActionRunner() {
   while (worker_.joinable() && !finished_.load()) {

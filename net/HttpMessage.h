@@ -58,6 +58,8 @@ struct THttpResponse {
 std::string_view ReasonPhrase(int status);
 // Header names and tokens compare without case.
 bool EqualNoCase(std::string_view a, std::string_view b);
+// The value of a hex digit (either case), or -1 for any other character.
+int HexDigit(char c);
 
 struct THttpLimits {
   std::size_t MaxRequestLine = 8 * 1024;   // longer: 414

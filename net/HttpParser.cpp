@@ -70,13 +70,6 @@ bool ParseDecimal(std::string_view text, uint64_t cap, uint64_t& value) {
   return true;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::size_t THttpParser::Feed(std::string_view data) {

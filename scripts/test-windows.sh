@@ -39,6 +39,13 @@ SKIP_SETUP=1 STORNO_WIN_BUILD="$build" STORNO_HOST_DEVSIM="$devsim" STORNO_HOST_
   JOBS="$jobs" bash scripts/windows.sh
 
 echo "== windows: test under Wine"
+# One X display for the whole run. Wine's desktop process starts with the first program of the
+# server below and stays bound to that program's display: started without one, or on a display
+# that ends with its test, it leaves every later window unable to open.
+source "$root/scripts/xvfb-common.sh"
+xvfb_start
+trap xvfb_stop EXIT
+export STORNO_TEST_DISPLAY="$DISPLAY"
 # One wineserver for the build's prefix through the whole run. A server left to itself ends a few
 # seconds after its last program, and a test that starts just then loses its connection to it
 # ("wine client error: recvmsg: Connection reset by peer").
@@ -50,6 +57,6 @@ WINEPREFIX="$WINEPREFIX_OF_BUILD" wineserver -p
 # Wine's own services (started with the first program) live as long as the server: started here,
 # away from the tests, they hold no test's output open, which CTest would wait for.
 WINEPREFIX="$WINEPREFIX_OF_BUILD" WINEDEBUG=-all wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
-trap 'WINEPREFIX="$WINEPREFIX_OF_BUILD" wineserver -k 2>/dev/null || true' EXIT
+trap 'WINEPREFIX="$WINEPREFIX_OF_BUILD" wineserver -k 2>/dev/null || true; xvfb_stop' EXIT
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs"
 echo "== windows: all tests passed"

@@ -1,5 +1,5 @@
 #!/bin/sh
-# The native window under Wine on a private X server (Xvfb), driven by keyboard alone as an
+# The native window under Wine on an X server of the tests (Xvfb), driven by keyboard alone as an
 # operator would, in one of two runs:
 #   whole: receipt 1001 of the demo is searched (its number and Enter) and refunded whole;
 #   part:  receipt 1006 (two articles, discounts on one and on the subtotal) is searched, and in
@@ -15,7 +15,7 @@
 #   window_keyboard_test.sh whole|part DEMO.EXE WINE-RUN WINE-PREFIX WORK-FOLDER SCREENSHOT-FOLDER
 set -eu
 if [ "${1:-}" != --inside ]; then
-  exec xvfb-run -a -s "-screen 0 1280x800x24" sh "$0" --inside "$@"
+  exec sh "$(dirname "$0")/../../cmake/with-display.sh" sh "$0" --inside "$@"
 fi
 shift
 mode=$1

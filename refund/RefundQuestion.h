@@ -57,6 +57,9 @@ struct TRefundQuestion {
   int64_t PrinterCreditNoteNo = 0;
 };
 
+// A declined question: the refund ends quietly.
+struct EStornoStopped {};
+
 struct TRefundAnswer {
   bool Yes = false;
   char Reason = 0;

@@ -1,5 +1,6 @@
 #include "refund/RefundRules.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "base/RefundRuleTexts.h"
@@ -75,4 +76,23 @@ std::string NonCashPaymentsText(const TReciept& reciept, const std::string& paid
             (pay->CurrAbr.empty() ? "" : " " + pay->CurrAbr);
   }
   return paid + "; " + msgBackInCash + " " + paidBackText + ".";
+}
+
+void RequireOperatorErrorInTime(char reason, double receiptDateTime,
+                                const platform::LocalDate& today) {
+  if (reason != 'O') return;
+  const platform::LocalDate receiptDay = DayOf(receiptDateTime);
+  if (OperatorErrorAllowed(receiptDay, today)) return;
+  const platform::LocalDate last = OperatorErrorLastDay(receiptDay);
+  throw EUserMsgError(OperatorErrorTooLateText(last),
+                      "Operator error refund of a reciept of " + DayText(receiptDay) +
+                          " allowed until " + DayText(last) + ", today is " + DayText(today),
+                      TFailureKind::CannotBePrinted);
+}
+
+void RequireCashHeld(char reason, int64_t payoutCents, double cash, const std::string& currency) {
+  if (reason == 'O') return;
+  const int64_t cashCents = std::llround(cash * 100);
+  if (payoutCents <= cashCents) return;
+  throw ECashInsufficient(payoutCents, cashCents, currency);
 }

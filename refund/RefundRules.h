@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,16 @@ platform::LocalDate OperatorErrorLastDay(const platform::LocalDate& receiptDay);
 bool OperatorErrorAllowed(const platform::LocalDate& receiptDay, const platform::LocalDate& today);
 // The refusal's operator text, naming the last day.
 std::string OperatorErrorTooLateText(const platform::LocalDate& lastDay);
+
+// A refund for operator error ('O') of a receipt of `receiptDateTime` only until
+// OperatorErrorLastDay; later it is refused (EUserMsgError, TFailureKind::CannotBePrinted) naming
+// the last day. Other reasons pass.
+void RequireOperatorErrorInTime(char reason, double receiptDateTime,
+                                const platform::LocalDate& today);
+// A return ('R', 'T') pays back no more than the cash the printer holds (ECashInsufficient);
+// operator error is exempt. The payout in hundredths of `currency`, the cash as the printer
+// reports it (whole hundredths).
+void RequireCashHeld(char reason, int64_t payoutCents, double cash, const std::string& currency);
 
 // The cash-only question's line on the receipt's payments other than cash, each with its amount
 // and currency, and what goes back in cash ("Платено с карта 5.00 EUR; връща се в брой

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "printer/PrinterRecords.h"
+#include "refund/CreditNoteQuestion.h"
+#include "refund/PrinterConnection.h"
 #include "refund/ReceiptRefunds.h"
 #include "refund/RefundItem.h"
 #include "refund/RefundPlan.h"
@@ -16,6 +18,7 @@
 
 class TRefundAnswerer;
 class TRefundLedger;
+class TRefundPayer;
 class EUserMsgError;
 namespace printer {
 class TRS32Device;
@@ -50,9 +53,6 @@ std::string UndecidedText(int32_t receiptNo);
 // A fiscal memory number as the printers and journals of this system report it: eight digits.
 bool IsFiscalMemoryNumber(const std::string& fmin);
 
-// A declined question: the refund ends quietly.
-struct EStornoStopped {};
-
 // One refund of the held receipt on the printer, from the checks to the close and the drawer.
 // The refund is planned from the receipt and the register's earlier refunds of it before the
 // printer is touched (TRefundPlan), completed with the printer's answers before the refund
@@ -77,12 +77,6 @@ class TStornoRun {
   const TRefundPlan& Plan() const { return plan_; }
 
  private:
-  // The printer's sums of the open receipt, in cents.
-  struct TPrinterSums {
-    int64_t Amount = 0;
-    int64_t Tender = 0;
-  };
-
   void Steps();
   void CheckReciept();
   // A refund that cannot be printed as planned is refused, naming the line: what the receipt and
@@ -127,56 +121,22 @@ class TStornoRun {
   void AskOperator();
   // Yes to a yes/no question of this kind about the receipt.
   bool Confirmed(TRefundQuestion question);
-  void ConnectPrinter();
-  // Ordinance N-18, art. 31: a refund for operator error only until the 7th of the month after
-  // the receipt's, by the till's date.
-  void CheckOperatorErrorDate() const;
-  // Ordinance N-18, art. 31: a return pays back no more than the cash held (ECashInsufficient);
-  // operator error is exempt.
-  void CheckCash();
-  void FillParams();
-  void LogParams() const;
   void SetOperator();
-  void PrepareCreditNote();
-  // The printer keeps numbering its own credit notes: the operator is told the number it will
-  // use before anything is printed, and goes on only with a Yes (No has the first focus).
-  void AskPrinterCreditNoteNo(int64_t current);
-  void CompleteThePlan();
   void OpenReceipt();
   void PrintSteps();
-  void PrintPayment(const TPlanStep& step);
   void CloseReceipt();
-  // A payment of the receipt is paid back in cash: its type in the receipt becomes cash, so a
-  // retry does not ask the cash-only question again.
-  void MarkPaidInCash(const TPlanStep& step);
-  void LogPayment(const TPlanStep& step) const;
-  TPrinterSums ReadPrinterSums();
-  // Before the first payment: a printer total that rounding cannot explain cancels the still
-  // unpaid refund receipt and stops the refund.
-  void CheckPrinterTotal(const TPlanStep& step, const TPrinterSums& sums);
-  // A payment of the amount (hundredths of its currency) that the plan, or for the final cash
-  // payment the printer's due, gives it; a figure other than the receipt's is logged, and a
-  // payment of nothing is left out.
-  void Pay(const TPlanPayment& payment, int64_t cents);
-  void SendPayment(const TPlanPayment& payment, double amount);
-  // Throws the printer failure when ok is false: the operator text from the printer's error,
-  // the technical text prefix + LastErrorText.
-  void Require(bool ok, const std::string& prefix);
-  // A query the printer did not answer: throws EUserMsgError(userText, LastErrorText) when ok is
-  // false.
-  void RequireQuery(bool ok, const std::string& userText);
 
   TRefundAnswerer& answerer_;
   printer::TRS32Device* printer_;
   TReciept* reciept_;
   TRefundContext context_;
   std::unique_ptr<TRefundLedger> ledger_;
-  std::string printerFmin_, printerSerial_;
+  std::unique_ptr<TRefundPayer> payer_;  // from the first step printed
+  TPrinterFacts printerFacts_;
   bool repeat_ = false;
-  bool openSent_ = false;       // the open command has gone out: the printer may hold the refund
-  bool openAnswered_ = false;   // the printer answered the open: it holds the refund receipt
-  bool cancelledHere_ = false;  // the run cancelled its own unpaid refund receipt
-  int32_t closeAll_ = 0;        // the printed refund receipt's number
+  bool openSent_ = false;      // the open command has gone out: the printer may hold the refund
+  bool openAnswered_ = false;  // the printer answered the open: it holds the refund receipt
+  int32_t closeAll_ = 0;       // the printed refund receipt's number
   std::optional<refreg::RefundAttempt> recovered_;  // this receipt's refund, closed by recovery
   TReceiptRefunds refunds_;            // the register's refunds of the receipt the plan counts
   bool choiceWaits_ = false;           // the choice waits for the recovery of an unfinished refund
@@ -184,13 +144,8 @@ class TStornoRun {
   TRecieptHeader* header_ = nullptr;
   char reason_ = 0;
   std::string creditNoteText_;
-  std::string currency_ = "BGN";
-  int32_t currencyMode_ = 0;
-  double cash_ = 0;
   printer::TFiskParam params_;
   TRefundPlan plan_;
-  int64_t closedInvoiceNo_ = 0;  // the invoice number the close line names
-  int64_t creditNoteNo_ = 0;     // the number the credit note gets
-  bool totalChecked_ = false;
+  TCreditNoteNumbers creditNote_;
   bool closed_ = false;
 };

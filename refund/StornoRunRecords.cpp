@@ -11,6 +11,7 @@
 #include "refund/DateTimeText.h"
 #include "refund/RefundLedger.h"
 #include "refund/RefundOutcomeText.h"
+#include "refund/RefundPayer.h"
 #include "refund/RefundPayout.h"
 #include "refund/RefundPlanMoney.h"
 #include "refund/RefundRecovery.h"
@@ -61,7 +62,7 @@ std::optional<refreg::RefundAttempt> TStornoRun::ClosedAttempt() const {
 
 bool TStornoRun::RecoverInterrupted() {
   refreg::RefundRegister& store = context_.Store();
-  const TRecoveryOutcome outcome = ::RecoverInterrupted(*printer_, store, printerFmin_, DeskId());
+  const TRecoveryOutcome outcome = ::RecoverInterrupted(*printer_, store, printerFacts_.Fmin, DeskId());
   for (const refreg::RefundAttempt& a : outcome.Undecided)
     if (IsThisReceipt(a))
       throw EUserMsgError(UndecidedText(a.ReceiptNo),
@@ -138,15 +139,15 @@ std::string UndecidedText(int32_t receiptNo) {
 }
 
 void TStornoRun::CheckFiscalMemoryNumbers() const {
-  if (!IsFiscalMemoryNumber(printerFmin_))
-    throw EUserMsgError(msgPrinterFminInvalid + " " + Q(printerFmin_),
-                        "The printer reports no valid FMIN: " + Q(printerFmin_));
+  if (!IsFiscalMemoryNumber(printerFacts_.Fmin))
+    throw EUserMsgError(msgPrinterFminInvalid + " " + Q(printerFacts_.Fmin),
+                        "The printer reports no valid FMIN: " + Q(printerFacts_.Fmin));
 }
 
 void TStornoRun::BeginAttempt() {
   refreg::RefundAttempt a;
-  a.PrinterFmin = printerFmin_;
-  a.PrinterSerial = printerSerial_;
+  a.PrinterFmin = printerFacts_.Fmin;
+  a.PrinterSerial = printerFacts_.Serial;
   a.DeskId = DeskId();
   a.RequestId = context_.RequestId;
   a.ReceiptFmin = header_->FMIN;
@@ -154,7 +155,7 @@ void TStornoRun::BeginAttempt() {
   a.UniqueSaleNo = header_->UniqueSellNo;
   a.ReceiptDate = FormatDateTimeDMY(header_->DateTime);
   a.Reason = reason_;
-  a.CreditNoteNo = creditNoteNo_;
+  a.CreditNoteNo = creditNote_.CreditNoteNo;
   a.ArticlesTotalCents = plan_.TotalCents;
   a.Articles = ArticlesText(PlannedQuantities(plan_));
   a.OsUser = platform::OsUserName();
@@ -180,7 +181,7 @@ EUserMsgError TStornoRun::Failed(const EUserMsgError& error, bool registerFailed
     ledger_->End(refreg::AttemptState::Failed, error.Message());
     return error;
   }
-  if (cancelledHere_) {
+  if (payer_ && payer_->CancelledReceipt()) {
     ledger_->End(refreg::AttemptState::Cancelled, error.Message());
     return error;
   }

@@ -5,15 +5,9 @@
 #include "platform/DecimalText.h"
 #include "printer/BaseDeviceUnit.h"
 #include "refund/PrinterErrorText.h"
+#include "refund/TextUtil.h"
 
 namespace {
-
-std::string Q(const std::string& text) {
-  return "\"" + text + "\"";
-}
-std::string Q(int64_t value) {
-  return Q(std::to_string(value));
-}
 
 printer::TClientInfo ClientInfoOf(const TClientData& c) {
   return {c.FirmName, c.Text2,    c.Bulstat, c.Town,  c.Address,
@@ -50,10 +44,10 @@ void TPlanLinePrinter::Print(const TPlanStep& step) {
 }
 
 void TPlanLinePrinter::Sale(const TPlanSale& sale) {
-  LogMessage("Add plu: Numb: " + Q(sale.Numb) + ", " + "Name: " + Q(sale.Name) + ", " +
-             "TaxGrp: " + Q(std::string(1, sale.TaxLetter)) + ", " +
-             "Price: " + Q(platform::FormatFixed(sale.Price, 2)) + ", " +
-             "Quant: " + Q(platform::FormatFixed(sale.Quantity, 3)));
+  LogMessage("Add plu: Numb: " + Quoted(sale.Numb) + ", " + "Name: " + Quoted(sale.Name) + ", " +
+             "TaxGrp: " + Quoted(std::string(1, sale.TaxLetter)) + ", " +
+             "Price: " + Quoted(platform::FormatFixed(sale.Price, 2)) + ", " +
+             "Quant: " + Quoted(platform::FormatFixed(sale.Quantity, 3)));
   RequirePrinter(
       printer_,
       printer_.SellItem(sale.Numb, sale.Name, sale.TaxLetter, sale.Price, sale.Quantity, 0),
@@ -62,7 +56,8 @@ void TPlanLinePrinter::Sale(const TPlanSale& sale) {
 
 void TPlanLinePrinter::Line(const TPlanStep& step) {
   const TPlanLine& line = step.Line;
-  LogMessage("Add text line: Command: " + Q(line.Command) + ", " + "Line: " + Q(line.Text));
+  LogMessage("Add text line: Command: " + Quoted(line.Command) + ", " +
+             "Line: " + Quoted(line.Text));
   if (step.Kind == TPlanStepKind::StyledText) {
     RequirePrinter(printer_, printer_.PrintStyledText(line.Text, line.Style),
                    "Print line failed: ");
@@ -80,8 +75,9 @@ void TPlanLinePrinter::Line(const TPlanStep& step) {
 
 void TPlanLinePrinter::Discount(const TPlanStep& step) {
   const TPlanDiscount& discount = step.Discount;
-  LogMessage("Add discount: DiscType: " + Q(discount.DiscType) + ", " + "DiscValue: " +
-             Q(platform::FormatFixed(discount.Value, 2)) + (discount.Absolute ? " (amount)" : ""));
+  LogMessage("Add discount: DiscType: " + Quoted(discount.DiscType) + ", " +
+             "DiscValue: " + Quoted(platform::FormatFixed(discount.Value, 2)) +
+             (discount.Absolute ? " (amount)" : ""));
   double subtotal = 0;
   printer::TVatSums sums{};
   switch (step.Kind) {
@@ -103,10 +99,10 @@ void TPlanLinePrinter::Discount(const TPlanStep& step) {
 
 void TPlanLinePrinter::ClientData(const TClientData& client) {
   const std::string X = "\"";
-  LogMessage("Customer info: FirmName: " + Q(client.FirmName) + ", " +
-             "Bulstat: " + Q(client.Bulstat) + X + ", " + "Town: " + Q(client.Town) + X + ", " +
-             "Address: " + Q(client.Address) + X + ", " + "Mol: " + Q(client.Mol) + X + ", " +
-             "Customer: " + Q(client.Customer) + X);
+  LogMessage("Customer info: FirmName: " + Quoted(client.FirmName) + ", " +
+             "Bulstat: " + Quoted(client.Bulstat) + X + ", " + "Town: " + Quoted(client.Town) + X +
+             ", " + "Address: " + Quoted(client.Address) + X + ", " + "Mol: " + Quoted(client.Mol) +
+             X + ", " + "Customer: " + Quoted(client.Customer) + X);
   RequirePrinter(printer_, printer_.PrintClientData(ClientInfoOf(client)),
                  "Print invoice data failed: ");
 }

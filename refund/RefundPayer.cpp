@@ -13,12 +13,9 @@
 #include "refund/PlanLinePrinter.h"
 #include "refund/RefundLedger.h"
 #include "refund/RefundPlanMoney.h"
+#include "refund/TextUtil.h"
 
 namespace {
-
-std::string Q(const std::string& text) {
-  return "\"" + text + "\"";
-}
 
 std::string Money(int64_t cents) {
   return refund_money::MoneyText(cents);
@@ -31,10 +28,10 @@ TPaymentObject* PaymentItem(const TReciept& reciept, int32_t index) {
 }
 
 void LogPayment(const TPlanPayment& payment) {
-  LogMessage("Add payment: Pay type: " + Q(std::string(1, payment.Letter)) + ", " +
-             "PaySum: " + Q(platform::FormatFixed(payment.PaySum, 2)) +
-             "Pay course.: " + Q(platform::FormatFixed(payment.PayCourse, 5)) + ", " +
-             "Curr.abr.: " + Q(payment.CurrAbr));
+  LogMessage("Add payment: Pay type: " + Quoted(std::string(1, payment.Letter)) + ", " +
+             "PaySum: " + Quoted(platform::FormatFixed(payment.PaySum, 2)) +
+             "Pay course.: " + Quoted(platform::FormatFixed(payment.PayCourse, 5)) + ", " +
+             "Curr.abr.: " + Quoted(payment.CurrAbr));
 }
 
 }  // namespace

@@ -6,17 +6,6 @@
 #include "refund/LetterMappings.h"
 #include "refund/TextUtil.h"
 
-namespace {
-
-std::string Q(const std::string& text) {
-  return "\"" + text + "\"";
-}
-std::string Q(int64_t value) {
-  return Q(std::to_string(value));
-}
-
-}  // namespace
-
 printer::TFiskParam StornoParams(const TRecieptHeader& header, char reason,
                                  const std::string& creditNoteText) {
   printer::TFiskParam params;
@@ -36,12 +25,13 @@ printer::TFiskParam StornoParams(const TRecieptHeader& header, char reason,
 }
 
 void LogStornoParams(const printer::TFiskParam& params) {
-  LogMessage("Open new storno reciept. Params: OperNo: " + Q(params.OperNo) + ", " +
-             "OperName: " + Q(params.OperName) + ", " + "UniqueSellNo: " + Q(params.UniqueSellNo) +
-             ", " + "IsStorno: " + Q(BoolToYesNo(params.IsStorno)) + ", " + "PrefInvoiceNo: " +
-             Q(params.PrefInvoiceNo) + ", " + "Strono_FMIN: " + Q(params.Strono_FMIN) + ", " +
-             "Strono_RecieptNum: " + Q(params.Strono_RecieptNum) + ", " +
-             "Strono_Reason: " + Q(std::string(1, params.Strono_Reason)) + ", " +
-             "Strono_Inv_Date: " + Q(FormatDateTimeDMY(params.Strono_Inv_Date)) + ", " +
-             "Stron_InvoiceNo: " + Q(params.Stron_InvoiceNo));
+  LogMessage("Open new storno reciept. Params: OperNo: " + Quoted(params.OperNo) + ", " +
+             "OperName: " + Quoted(params.OperName) + ", " +
+             "UniqueSellNo: " + Quoted(params.UniqueSellNo) + ", " +
+             "IsStorno: " + Quoted(BoolToYesNo(params.IsStorno)) + ", " + "PrefInvoiceNo: " +
+             Quoted(params.PrefInvoiceNo) + ", " + "Strono_FMIN: " + Quoted(params.Strono_FMIN) +
+             ", " + "Strono_RecieptNum: " + Quoted(params.Strono_RecieptNum) + ", " +
+             "Strono_Reason: " + Quoted(std::string(1, params.Strono_Reason)) + ", " +
+             "Strono_Inv_Date: " + Quoted(FormatDateTimeDMY(params.Strono_Inv_Date)) + ", " +
+             "Stron_InvoiceNo: " + Quoted(params.Stron_InvoiceNo));
 }

@@ -19,15 +19,8 @@
 
 namespace {
 
-std::string Q(const std::string& text) {
-  return "\"" + text + "\"";
-}
-std::string Q(int64_t value) {
-  return Q(std::to_string(value));
-}
-
 std::string RecieptQuestion(const TRecieptHeader& header, const std::string& question) {
-  return msgRecieptNo + ": " + Q(header.RecieptNo) + "\r" + question + "?";
+  return msgRecieptNo + ": " + Quoted(header.RecieptNo) + "\r" + question + "?";
 }
 
 bool HasNonCashPayment(const TReciept& reciept) {
@@ -108,8 +101,8 @@ void TStornoRun::CheckReciept() {
     throw EUserMsgError(msgRefundReciept, "Can't cancel refund reciept",
                         TFailureKind::CannotBePrinted);
   if (!IsFiscalMemoryNumber(header_->FMIN))
-    throw EUserMsgError(msgJournalFminInvalid + " " + Q(header_->FMIN),
-                        "The journal reports no valid FMIN: " + Q(header_->FMIN),
+    throw EUserMsgError(msgJournalFminInvalid + " " + Quoted(header_->FMIN),
+                        "The journal reports no valid FMIN: " + Quoted(header_->FMIN),
                         TFailureKind::CannotBePrinted);
 }
 
@@ -143,8 +136,8 @@ void TStornoRun::AskOperator() {
 
 void TStornoRun::SetOperator() {
   if (!printer_->SetOperatorName(static_cast<uint16_t>(params_.OperNo), "", params_.OperName))
-    LogMessage("Cant't set oper.name " + Q(params_.OperName) +
-               " for oper  No: " + Q(params_.OperNo) + " ");
+    LogMessage("Cant't set oper.name " + Quoted(params_.OperName) +
+               " for oper  No: " + Quoted(params_.OperNo) + " ");
 }
 
 void TStornoRun::OpenReceipt() {

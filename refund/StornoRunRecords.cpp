@@ -17,13 +17,10 @@
 #include "refund/RefundRecovery.h"
 #include "refund/StornoRun.h"
 #include "refund/TestPause.h"
+#include "refund/TextUtil.h"
 #include "register/RefundRegister.h"
 
 namespace {
-
-std::string Q(const std::string& text) {
-  return "\"" + text + "\"";
-}
 
 std::vector<std::string> ClientFields(const TClientData& c) {
   return {c.FirmName, c.Text2,    c.Bulstat, c.Town,  c.Address,
@@ -45,8 +42,8 @@ void TStornoRun::CheckNumberAsked() {
   if (asked <= 0 || asked == header_->RecieptNo) return;
   LogMessage("Reciept number asked: " + std::to_string(asked) +
              ", in the journal's data: " + std::to_string(header_->RecieptNo));
-  const std::string question = msgRecieptNo + ": " + Q(std::to_string(asked)) + "\r" +
-                               msgNumberInData + ": " + Q(std::to_string(header_->RecieptNo)) +
+  const std::string question = msgRecieptNo + ": " + Quoted(std::to_string(asked)) + "\r" +
+                               msgNumberInData + ": " + Quoted(std::to_string(header_->RecieptNo)) +
                                "\r" + msgContinueRefund + "?";
   TRefundQuestion mismatch{TQuestionKind::NumberMismatch, question};
   mismatch.SearchedNo = asked;
@@ -62,7 +59,8 @@ std::optional<refreg::RefundAttempt> TStornoRun::ClosedAttempt() const {
 
 bool TStornoRun::RecoverInterrupted() {
   refreg::RefundRegister& store = context_.Store();
-  const TRecoveryOutcome outcome = ::RecoverInterrupted(*printer_, store, printerFacts_.Fmin, DeskId());
+  const TRecoveryOutcome outcome =
+      ::RecoverInterrupted(*printer_, store, printerFacts_.Fmin, DeskId());
   for (const refreg::RefundAttempt& a : outcome.Undecided)
     if (IsThisReceipt(a))
       throw EUserMsgError(UndecidedText(a.ReceiptNo),
@@ -140,8 +138,8 @@ std::string UndecidedText(int32_t receiptNo) {
 
 void TStornoRun::CheckFiscalMemoryNumbers() const {
   if (!IsFiscalMemoryNumber(printerFacts_.Fmin))
-    throw EUserMsgError(msgPrinterFminInvalid + " " + Q(printerFacts_.Fmin),
-                        "The printer reports no valid FMIN: " + Q(printerFacts_.Fmin));
+    throw EUserMsgError(msgPrinterFminInvalid + " " + Quoted(printerFacts_.Fmin),
+                        "The printer reports no valid FMIN: " + Quoted(printerFacts_.Fmin));
 }
 
 void TStornoRun::BeginAttempt() {

@@ -41,3 +41,11 @@ std::string MilliText(int64_t milli) {
   fraction.insert(0, 3 - fraction.size(), '0');
   return (milli < 0 ? "-" : "") + std::to_string(magnitude / 1000) + "." + fraction;
 }
+
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+std::string Quoted(int64_t value) {
+  return Quoted(std::to_string(value));
+}

@@ -20,3 +20,7 @@ std::string IntToStr(int64_t value);
 
 // A quantity in thousandths as "2.000", "0.250", "-1.500".
 std::string MilliText(int64_t milli);
+
+// A text or a number in double quotes, as the log's lines quote the values they name.
+std::string Quoted(const std::string& text);
+std::string Quoted(int64_t value);

@@ -100,6 +100,31 @@ TEST_F(RefundTest, AnInvoiceBecomesACreditNote) {
                              "Reciept closed. Inv No: 42"}));
 }
 
+// The credit note's range is read and set before anything is recorded or opened. The line
+// dying right after the range was set, and again right after it is read on the next attempt,
+// leaves nothing printed; the attempt after that prints one credit note, with the number typed,
+// paid its total.
+TEST_F(RefundTest, TheLineDyingAtTheCreditNoteRangeTwiceThenARetryPrintsOneCreditNote) {
+  printer_->SetCreditNoteRange(1, 10, 10);
+  Start();
+  printer_->WatchHostLine(device_->SlavePath());
+  const std::vector<std::pair<bool, std::string>> typed = {{true, "5001"}};
+  for (const int occurrence : {2, 1}) {  // the range's set, then its read
+    SCOPED_TRACE(occurrence);
+    printer_->InjectFaultAt(devsim::PrinterFault::kAnswerLost, 0x42, occurrence);
+    Refund("1009", mrNo, {}, typed);
+    EXPECT_EQ(view_.errors.size(), 1u);
+    EXPECT_TRUE(printer_->PaperRoll().empty());
+  }
+  Refund("1009", mrNo, {}, typed);
+  ExpectDone("1009");
+  const auto roll = printer_->PaperRoll();
+  ASSERT_EQ(roll.size(), 1u);
+  EXPECT_NE(roll[0].find("PAID P 120.00\n"), std::string::npos) << roll[0];
+  EXPECT_NE(roll[0].find("TOTAL 120.00\n"), std::string::npos) << roll[0];
+  EXPECT_TRUE(LogHasInOrder({"PrefInvoiceNo: \"5001\"", "Reciept closed. Inv No: 5001"}));
+}
+
 // Ordinance N-18, art. 31: a return above the cash held is refused, not asked, in the printer's
 // currency.
 TEST_F(RefundTest, TheCashRefusalNamesTheCurrency) {

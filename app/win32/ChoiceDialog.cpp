@@ -12,11 +12,7 @@
 
 namespace {
 
-constexpr int kMargin = 12;
-constexpr int kIconSize = 32;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 25;
-constexpr int kButtonGap = 8;
+using namespace dialog_metrics;
 constexpr int kWidestMessage = 640;
 
 const wchar_t* IconOf(TMsgDlgType type) {

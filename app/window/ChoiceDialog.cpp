@@ -16,11 +16,7 @@
 
 namespace {
 
-constexpr int kMargin = 12;
-constexpr int kIconSize = 32;
-constexpr int kStandardButtonWidth = 75;
-constexpr int kStandardButtonHeight = 25;
-constexpr int kButtonGap = 8;
+using namespace dialog_metrics;
 
 // The shortcut letter a caption marks with "&" (lower case); empty when none.
 QString ShortcutLetter(const QString& caption) {
@@ -114,14 +110,14 @@ TChoiceDialog::TChoiceDialog(QWidget* parent, const QString& message, TMsgDlgTyp
 
   const int n = static_cast<int>(buttons_.size());
   const int buttonsTop = kMargin * 2 + std::max(kIconSize, textSize.height());
-  const int rowWidth = n * kStandardButtonWidth + std::max(0, n - 1) * kButtonGap;
+  const int rowWidth = n * kButtonWidth + std::max(0, n - 1) * kButtonGap;
   const int width = std::max(textLeft + textSize.width(), rowWidth + kMargin) + kMargin;
   int left = (width - rowWidth) / 2;
   for (QPushButton* button : buttons_) {
-    button->setGeometry(left, buttonsTop, kStandardButtonWidth, kStandardButtonHeight);
-    left += kStandardButtonWidth + kButtonGap;
+    button->setGeometry(left, buttonsTop, kButtonWidth, kButtonHeight);
+    left += kButtonWidth + kButtonGap;
   }
-  resize(width, buttonsTop + kStandardButtonHeight + kMargin);
+  resize(width, buttonsTop + kButtonHeight + kMargin);
 
   const auto hasKind = [this](TMsgDlgBtn kind) {
     return std::find(kinds_.begin(), kinds_.end(), kind) != kinds_.end();

@@ -6,6 +6,16 @@
 // Geometry of the push buttons of the choice dialog, computed from measured sizes alone so that it
 // can be checked without a window system.
 
+// The message dialog's fixed metrics, the same in both windows (pixels at 96 dpi): the margin,
+// the icon, the standard button and the gap between buttons.
+namespace dialog_metrics {
+inline constexpr int kMargin = 12;
+inline constexpr int kIconSize = 32;
+inline constexpr int kButtonWidth = 75;
+inline constexpr int kButtonHeight = 25;
+inline constexpr int kButtonGap = 8;
+}  // namespace dialog_metrics
+
 struct TButtonRect {
   int Left = 0;
   int Top = 0;

@@ -3,6 +3,7 @@
 #include "app/desk/MainUnit.h"
 
 #include <clocale>
+#include <exception>
 #include <vector>
 
 #include "app/desk/ErrorReport.h"
@@ -82,6 +83,16 @@ void TMainForm::DeviceSetUp() {
 void TMainForm::DeviceTearDown() {
   ForgetReciept();
   FPrinter.reset();
+}
+
+bool TMainForm::CloseAllowed() {
+  bool canClose = true;
+  try {
+    FormCloseQuery(canClose);
+  } catch (const std::exception& e) {
+    LogError(std::string("Close failed: ") + e.what());
+  }
+  return canClose;
 }
 
 void TMainForm::FormCloseQuery(bool& CanClose) {

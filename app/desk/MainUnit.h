@@ -42,6 +42,8 @@ class TMainForm {
   // Any attempt to close: asks (unless the options say not to), tears the devices down, saves
   // the settings and logs the closing lines when closing.
   void FormCloseQuery(bool& CanClose);
+  // The window's close: FormCloseQuery, with a failure of its own logged and the window let go.
+  bool CloseAllowed();
   // The port selector changed.
   void PortComboChange();
   // A key in the receipt-number field (13: Enter starts a search when the field is not blank).

@@ -74,14 +74,7 @@ void TWin32MainView::FirstShow(int showCommand) {
 
 bool TWin32MainView::CloseQuery() {
   if (busy_) return false;
-  bool canClose = true;
-  if (form_) {
-    try {
-      form_->FormCloseQuery(canClose);
-    } catch (const std::exception& e) {
-      LogError(std::string("Close failed: ") + e.what());
-    }
-  }
+  const bool canClose = !form_ || form_->CloseAllowed();
   if (canClose) stateAtClose_ = CaptureWindowState(*window_);
   return canClose;
 }

@@ -85,14 +85,7 @@ void TQtMainView::FirstShow() {
 
 bool TQtMainView::CloseQuery() {
   if (runner_.Busy()) return false;
-  bool canClose = true;
-  if (form_) {
-    try {
-      form_->FormCloseQuery(canClose);
-    } catch (const std::exception& e) {
-      LogError(std::string("Close failed: ") + e.what());
-    }
-  }
+  const bool canClose = !form_ || form_->CloseAllowed();
   if (canClose) stateAtClose_ = CaptureWindowState(*window_);
   return canClose;
 }
